@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The 181 x 181 Game of Life universe: the current grid, the next grid and the
+// rule. The picture of the universe (one marker per cell) lives in the window;
+// the universe tells it every change through a MarkerSink, so the universe can
+// be tested and measured with no window at all.
+
+namespace universe {
+
+enum { Last = 180, Side = 181, MarkerCount = Side * Side };
+
+// Colours as 0x00BBGGRR.
+using Rgb = std::uint32_t;
+constexpr Rgb rgb(int r, int g, int b) { return Rgb(r) | Rgb(g) << 8 | Rgb(b) << 16; }
+constexpr Rgb LiveColor = rgb(0, 0, 255);
+constexpr Rgb FrameColor = rgb(255, 0, 0);
+
+// Marker k of cell (x, y): k = x * 181 + y + 1, from 1 to 32761.
+constexpr int markerIndex(int x, int y) { return x * Side + y + 1; }
+constexpr bool inUniverse(int x, int y) { return x >= 0 && x <= Last && y >= 0 && y <= Last; }
+constexpr bool onFrame(int x, int y) { return x == 0 || x == Last || y == 0 || y == Last; }
+
+// What the window does with the universe's markers.
+class MarkerSink {
+public:
+    virtual ~MarkerSink() = default;
+    // Creates marker k, hidden, at cell (x, y); called once per cell, in index order.
+    virtual void createMarker(int k, int x, int y, Rgb color) = 0;
+    virtual void setMarkerVisible(int k, bool visible) = 0;
+    virtual void setMarkerColor(int k, Rgb color) = 0;
+};
+
+// One column of the universe as 181 bits, bit y for row y, in three words;
+// the bits above row 180 are always 0.
+struct Column {
+    std::uint64_t w[3] = {0, 0, 0};
+    bool test(int y) const { return w[y >> 6] >> (y & 63) & 1; }
+    void set(int y, bool live)
+    {
+        const std::uint64_t bit = std::uint64_t(1) << (y & 63);
+        w[y >> 6] = live ? (w[y >> 6] | bit) : (w[y >> 6] & ~bit);
+    }
+};
+using Columns = std::array<Column, Side>;
+
+// The model behind the main window. Grid is the current generation, NextGrid the
+// next one while a step runs; outside a step they agree everywhere. In the open
+// universe (Orlo 1) the frame cells are dead and their markers are shown red.
+//
+// The two counters are what the window shows as "Cellule" and "Iterazioni":
+// the live-cell counter changes only by CountCells and NextGeneration, so after
+// an edit it shows the old number until the next recount.
+class Universe {
+public:
+    explicit Universe(MarkerSink &sink) : sink_(sink) {}
+
+    void InitUniverse();
+    void CopiaEspanso(bool flag, int x, int y);  // outside 0..180: ignored
+    void SetBorderMode(int index);
+    void ClearInterior();
+    void ToggleCell(int x, int y);  // the left press: frame cells of the open universe stay
+    void CountCells();
+    void NextGeneration();
+
+    bool Grid(int x, int y) const { return grid_[x].test(y); }
+    std::int16_t NextGrid(int x, int y) const { return next_[x].test(y) ? -1 : 0; }
+    int Orlo() const { return orlo_; }
+    Rgb Color() const { return color_; }
+    bool StopFlag() const { return stopFlag_; }
+    void SetStopFlag(bool stop) { stopFlag_ = stop; }
+
+    int LiveCount() const { return liveCount_; }
+    int Generations() const { return generations_; }
+    void SetGenerations(int generations) { generations_ = generations; }
+
+    const Columns &gridColumns() const { return grid_; }
+
+private:
+    void setCell(int x, int y, bool live);
+
+    MarkerSink &sink_;
+    Columns grid_{};
+    Columns next_{};
+    int orlo_ = 0;
+    Rgb color_ = LiveColor;
+    bool stopFlag_ = false;
+    int liveCount_ = 0;
+    int generations_ = 0;
+};
+
+}  // namespace universe

@@ -1,0 +1,240 @@
+#include "Surface.h"
+
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+
+Surface::Surface(QSize drawingArea, QWidget *parent)
+    : QFrame(parent),
+      image_(drawingArea, QImage::Format_RGB32),
+      background_(palette().color(QPalette::Button).rgb()),
+      bucketColumns_((drawingArea.width() + BucketSize - 1) / BucketSize),
+      bucketRows_((drawingArea.height() + BucketSize - 1) / BucketSize)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(BorderWidth);
+    setFixedSize(drawingArea + QSize(2 * BorderWidth, 2 * BorderWidth));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    buckets_.resize(std::size_t(bucketColumns_) * bucketRows_);
+    image_.fill(background_);
+}
+
+void Surface::setBackground(const QColor &color)
+{
+    background_ = color.rgb();
+    markDirty(image_.rect());
+}
+
+int Surface::addSquare(const QRect &rect, const QColor &fill, bool bordered,
+                       const QColor &borderColor, bool visible)
+{
+    return add({Shape::Square, rect, QLine(), fill.rgb(), borderColor.rgb(), bordered, visible, false});
+}
+
+int Surface::addLine(const QLine &line, const QColor &color, bool visible)
+{
+    const QRect bounds = QRect(line.p1(), line.p2()).normalized();
+    return add({Shape::Line, bounds, line, color.rgb(), color.rgb(), false, visible, false});
+}
+
+int Surface::add(const Shape &shape)
+{
+    const int id = int(shapes_.size());
+    shapes_.push_back(shape);
+    index(id);
+    if (shape.visible)
+        markDirty(id);
+    return id;
+}
+
+void Surface::index(int id)
+{
+    const QRect r = shapes_[id].bounds & image_.rect();
+    if (r.isEmpty())
+        return;
+    for (int by = r.top() / BucketSize; by <= r.bottom() / BucketSize; ++by)
+        for (int bx = r.left() / BucketSize; bx <= r.right() / BucketSize; ++bx)
+            bucket(bx, by).push_back(id);
+}
+
+void Surface::unindex(int id)
+{
+    const QRect r = shapes_[id].bounds & image_.rect();
+    if (r.isEmpty())
+        return;
+    for (int by = r.top() / BucketSize; by <= r.bottom() / BucketSize; ++by)
+        for (int bx = r.left() / BucketSize; bx <= r.right() / BucketSize; ++bx) {
+            std::vector<int> &ids = bucket(bx, by);
+            ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+        }
+}
+
+void Surface::setShapeVisible(int id, bool visible)
+{
+    if (shapes_[id].visible == visible)
+        return;
+    shapes_[id].visible = visible;
+    markDirty(id);
+}
+
+void Surface::setShapeColor(int id, const QColor &color)
+{
+    const QRgb rgb = color.rgb();
+    if (shapes_[id].color == rgb)
+        return;
+    shapes_[id].color = rgb;
+    if (shapes_[id].visible)
+        markDirty(id);
+}
+
+void Surface::setLine(int id, const QLine &line)
+{
+    Shape &shape = shapes_[id];
+    if (shape.line == line)
+        return;
+    if (shape.visible)
+        markDirty(shape.bounds);
+    unindex(id);
+    shape.line = line;
+    shape.bounds = QRect(line.p1(), line.p2()).normalized();
+    index(id);
+    if (shape.visible)
+        markDirty(id);
+}
+
+void Surface::markDirty(int id)
+{
+    if (!shapes_[id].dirty) {
+        shapes_[id].dirty = true;
+        dirtyShapes_.push_back(id);
+    }
+    if (!flushPending_) {
+        flushPending_ = true;
+        QMetaObject::invokeMethod(this, &Surface::flush, Qt::QueuedConnection);
+    }
+}
+
+void Surface::markDirty(const QRect &rect)
+{
+    dirtyRects_.push_back(rect);
+    if (!flushPending_) {
+        flushPending_ = true;
+        QMetaObject::invokeMethod(this, &Surface::flush, Qt::QueuedConnection);
+    }
+}
+
+// Brings the image up to date with every change since the last turn of the
+// event loop and asks for one repaint of the pixels that changed.
+void Surface::flush()
+{
+    if (!flushPending_)
+        return;
+    flushPending_ = false;
+    for (int id : dirtyShapes_) {
+        shapes_[id].dirty = false;
+        dirtyRects_.push_back(shapes_[id].bounds);
+    }
+    dirtyShapes_.clear();
+    QRect changed;
+    for (const QRect &rect : dirtyRects_) {
+        const QRect r = rect & image_.rect();
+        if (r.isEmpty())
+            continue;
+        repaintRect(r);
+        changed |= r;
+    }
+    dirtyRects_.clear();
+    if (!changed.isEmpty())
+        update(changed.translated(BorderWidth, BorderWidth));
+}
+
+// Paints one rectangle of the image again: the background, then every visible
+// shape that reaches into it, in creation order.
+void Surface::repaintRect(const QRect &rect)
+{
+    QRgb *const bits = reinterpret_cast<QRgb *>(image_.bits());
+    const int stride = int(image_.bytesPerLine() / sizeof(QRgb));
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        std::fill_n(bits + y * stride + rect.left(), rect.width(), background_);
+
+    thread_local std::vector<int> ids;
+    ids.clear();
+    for (int by = rect.top() / BucketSize; by <= rect.bottom() / BucketSize; ++by)
+        for (int bx = rect.left() / BucketSize; bx <= rect.right() / BucketSize; ++bx)
+            for (int id : bucket(bx, by))
+                if (shapes_[id].visible && shapes_[id].bounds.intersects(rect))
+                    ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (int id : ids)
+        drawShape(shapes_[id], rect);
+}
+
+void Surface::drawShape(const Shape &shape, const QRect &clip)
+{
+    if (shape.kind == Shape::Line) {
+        QPainter painter(&image_);
+        painter.setClipRect(clip);
+        painter.setPen(QPen(QColor::fromRgb(shape.color), 1));
+        painter.drawLine(shape.line);
+        return;
+    }
+    QRgb *const bits = reinterpret_cast<QRgb *>(image_.bits());
+    const int stride = int(image_.bytesPerLine() / sizeof(QRgb));
+    const QRect r = shape.bounds & clip;
+    const QRect inner = shape.bordered ? shape.bounds.adjusted(1, 1, -1, -1) : shape.bounds;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        QRgb *row = bits + y * stride;
+        const bool borderRow = y < inner.top() || y > inner.bottom();
+        for (int x = r.left(); x <= r.right(); ++x)
+            row[x] = (borderRow || x < inner.left() || x > inner.right()) ? shape.borderColor
+                                                                           : shape.color;
+    }
+}
+
+QImage Surface::picture()
+{
+    flush();
+    return image_.copy();
+}
+
+void Surface::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QRect target = event->rect() & contentsRect();
+    painter.drawImage(target, image_, target.translated(-contentsRect().topLeft()));
+}
+
+QPointF Surface::toDrawingArea(const QPointF &widgetPosition) const
+{
+    return widgetPosition - QPointF(contentsRect().topLeft());
+}
+
+bool Surface::onDrawingArea(const QPointF &p) const
+{
+    return p.x() >= 0 && p.y() >= 0 && p.x() < image_.width() && p.y() < image_.height();
+}
+
+// Positions in the border are not on the drawing area and are not reported.
+void Surface::mousePressEvent(QMouseEvent *event)
+{
+    const QPointF p = toDrawingArea(event->position());
+    if (onDrawingArea(p))
+        emit pressed(event->button(), p);
+}
+
+void Surface::mouseReleaseEvent(QMouseEvent *event)
+{
+    emit released(event->button(), toDrawingArea(event->position()));
+}
+
+void Surface::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPointF p = toDrawingArea(event->position());
+    if (onDrawingArea(p))
+        emit moved(p);
+}

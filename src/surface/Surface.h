@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QImage>
+#include <QLine>
+#include <QRect>
+#include <vector>
+
+// A drawing surface with a 2-pixel sunken border and a retained list of shapes:
+// filled squares (with or without a 1-pixel border) and straight lines, painted
+// in creation order over the background. A shape costs no widget: changing one
+// repaints only its own pixels into an image, and every change made during one
+// turn of the event loop reaches the screen as a single repaint.
+//
+// Positions are pixels of the drawing area inside the border, for the shapes
+// and for the mouse events alike.
+class Surface : public QFrame {
+    Q_OBJECT
+
+public:
+    enum { BorderWidth = 2 };
+
+    // The widget is the drawing area plus the border on each side.
+    Surface(QSize drawingArea, QWidget *parent = nullptr);
+
+    QSize drawingArea() const { return image_.size(); }
+    void setBackground(const QColor &color);
+    QColor background() const { return QColor::fromRgb(background_); }
+
+    int addSquare(const QRect &rect, const QColor &fill, bool bordered, const QColor &borderColor,
+                  bool visible);
+    int addLine(const QLine &line, const QColor &color, bool visible);
+    int shapeCount() const { return int(shapes_.size()); }
+
+    void setShapeVisible(int id, bool visible);
+    void setShapeColor(int id, const QColor &color);  // fill of a square, pen of a line
+    void setLine(int id, const QLine &line);
+    bool isShapeVisible(int id) const { return shapes_[id].visible; }
+    QColor shapeColor(int id) const { return QColor::fromRgb(shapes_[id].color); }
+    QRect shapeRect(int id) const { return shapes_[id].bounds; }
+    QLine line(int id) const { return shapes_[id].line; }
+
+    // What the surface shows, pixel for pixel, with everything pending applied.
+    QImage picture();
+
+signals:
+    void pressed(Qt::MouseButton button, QPointF position);
+    void released(Qt::MouseButton button, QPointF position);
+    void moved(QPointF position);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    struct Shape {
+        enum Kind { Square, Line } kind;
+        QRect bounds;  // the pixels it can cover
+        QLine line;
+        QRgb color;
+        QRgb borderColor;
+        bool bordered;
+        bool visible;
+        bool dirty;
+    };
+
+    enum { BucketSize = 8 };
+
+    int add(const Shape &shape);
+    void index(int id);
+    void unindex(int id);
+    void markDirty(int id);
+    void markDirty(const QRect &rect);
+    void flush();
+    void repaintRect(const QRect &rect);
+    void drawShape(const Shape &shape, const QRect &clip);
+    QPointF toDrawingArea(const QPointF &widgetPosition) const;
+    bool onDrawingArea(const QPointF &position) const;
+    std::vector<int> &bucket(int bx, int by) { return buckets_[by * bucketColumns_ + bx]; }
+
+    QImage image_;
+    QRgb background_;
+    std::vector<Shape> shapes_;
+    std::vector<std::vector<int>> buckets_;  // shape ids by the 8 x 8 tiles they touch
+    int bucketColumns_;
+    int bucketRows_;
+    std::vector<int> dirtyShapes_;
+    std::vector<QRect> dirtyRects_;
+    bool flushPending_ = false;
+};

@@ -1,0 +1,8 @@
+#include "Espanso.h"
+
+#include "windows/main/Ondrel.h"
+
+Espanso::Espanso(Ondrel &main) : QWidget(nullptr), main_(main)
+{
+    setWindowTitle(QStringLiteral("Espansione"));
+}
