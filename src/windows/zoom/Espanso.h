@@ -2,22 +2,79 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 
+class ArrowImage;
 class Ondrel;
+class QLineEdit;
+class QPushButton;
+class Surface;
 
 // The zoom window "Espansione": a 25 x 25 magnified editor of the universe
-// around the cell (XE, YE) of the main window.
+// around the cell (XE, YE) of the main window. The edits stay in ZoomGrid until
+// "OK" writes all 625 cells back; "Exit" drops them.
 class Espanso : public QWidget {
     Q_OBJECT
 
 public:
+    enum { ClientWidth = 306, ClientHeight = 428, Side = 25, Centre = 12 };
+
     explicit Espanso(Ondrel &main);
 
     // The universe bound published by the main window ("180").
     QString tag() const { return tag_; }
     void setTag(const QString &tag) { tag_ = tag; }
 
+    // What the window holds, for reading only.
+    bool zoomCell(int i, int j) const { return ZoomGrid[i][j]; }
+    std::int16_t copyBuffer(int i, int j) const { return CopyBuffer[i][j]; }
+    Surface *surface() const { return sfondo_; }
+    int squareShape(int i, int j) const { return templateShape_ + i * Side + j + 1; }
+    int lineXShape() const { return lineX_; }
+    int lineYShape() const { return lineY_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private slots:
+    void surfacePressed(Qt::MouseButton button, QPointF position);
+    void surfaceMoved(QPointF position);
+    void okClicked();
+    void exitClicked();
+    void clearClicked();
+    void copiaClicked();
+    void incollaClicked();
+    void invertiClicked();
+    void flipHClicked();
+    void flipVClicked();
+    void ruotaClicked();
+    void frecciaClicked(int index);
+    void frecciaPressed(int index);
+    void frecciaReleased(int index);
+
 private:
+    void opening();
+    void placeSeamLine(int line, int centre, int bound, bool vertical);
+    int bound() const { return std::int16_t(tag_.toShort()); }
+    int pitchX() const;
+    int pitchY() const;
+    int universeColumn(int i, int side) const;
+    int universeRow(int j, int side) const;
+    void setCell(int i, int j, bool live);
+    void copyToBuffer();
+
     Ondrel &main_;
     QString tag_;
+    Surface *sfondo_;
+    int templateShape_;  // Cella(0): hidden, its size less one is the pitch
+    int lineX_;
+    int lineY_;
+    QLineEdit *ascissa_;
+    QLineEdit *ordinata_;
+    ArrowImage *freccia_[4];
+
+    bool ZoomGrid[Side][Side];
+    std::int16_t CopyBuffer[Side][Side];  // -1 live, 0 dead; kept across openings
 };
