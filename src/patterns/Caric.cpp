@@ -1,8 +1,40 @@
 #include "Caric.h"
 
+#include "DriveList.h"
+#include "FileList.h"
+#include "FolderList.h"
+#include "PatternTransfer.h"
 #include "windows/main/Ondrel.h"
 
-Caric::Caric(Ondrel &main) : QWidget(nullptr), main_(main)
+#include <QDir>
+
+Caric::Caric(Ondrel &main) : PatternDialog(main, QStringLiteral("Load"), QSize(315, 214), 176)
 {
-    setWindowTitle(QStringLiteral("Load"));
+    file_ = new FileList(this);
+    file_->setObjectName(QStringLiteral("File"));
+    file_->setGeometry(8, 80, 297, 84);
+    // Tab order follows the layout: folders, files, drive, buttons.
+    setTabOrder(dir_, file_);
+    setTabOrder(file_, drive_);
+}
+
+void Caric::startInProgramFolder()
+{
+    file_->setFolder(dir_->folder());
+}
+
+void Caric::folderChanged(const QString &folder)
+{
+    file_->setFolder(folder);
+}
+
+void Caric::okClicked()
+{
+    const QString name = file_->selectedName();
+    QString message;
+    if (!name.isEmpty()) {
+        message = ReadPattern(main_, QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name);
+        main_.enableStart();
+    }
+    leave(message);
 }

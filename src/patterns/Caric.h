@@ -1,15 +1,21 @@
 #pragma once
 
-#include <QWidget>
+#include "PatternDialog.h"
 
-class Ondrel;
+class FileList;
 
-class Caric : public QWidget {
+// The load dialog "Load": choose a pattern file and read it into the universe.
+class Caric : public PatternDialog {
     Q_OBJECT
 
 public:
     explicit Caric(Ondrel &main);
 
+protected:
+    void startInProgramFolder() override;
+    void folderChanged(const QString &folder) override;
+    void okClicked() override;
+
 private:
-    Ondrel &main_;
+    FileList *file_;
 };

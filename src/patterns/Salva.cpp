@@ -1,8 +1,51 @@
 #include "Salva.h"
 
+#include "DriveList.h"
+#include "FolderList.h"
+#include "PatternTransfer.h"
 #include "windows/main/Ondrel.h"
 
-Salva::Salva(Ondrel &main) : QWidget(nullptr), main_(main)
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+Salva::Salva(Ondrel &main) : PatternDialog(main, QStringLiteral("Salva"), QSize(315, 169), 128)
 {
-    setWindowTitle(QStringLiteral("Salva"));
+    auto *frame = new QGroupBox(QStringLiteral("Nome file"), this);
+    frame->setObjectName(QStringLiteral("Frame"));
+    frame->setGeometry(8, 80, 249, 41);
+
+    text_ = new QLineEdit(frame);
+    text_->setObjectName(QStringLiteral("Text"));
+    text_->setGeometry(8, 16, 209, 19);
+
+    auto *label = new QLabel(QStringLiteral(".lif"), frame);
+    label->setObjectName(QStringLiteral("Label"));
+    label->setGeometry(224, 18, 17, 17);
+
+    setTabOrder(dir_, text_);
+    setTabOrder(text_, drive_);
+}
+
+void Salva::startInProgramFolder()
+{
+    target_ = dir_->folder();
+    text_->setFocus();
+}
+
+void Salva::folderChanged(const QString &folder)
+{
+    target_ = folder;
+}
+
+// The name is used exactly as typed: ".lif" is appended even when it ends in
+// ".lif" already.
+void Salva::okClicked()
+{
+    QString message;
+    if (!text_->text().isEmpty())
+        message = WritePattern(main_, QDir::toNativeSeparators(target_) + QDir::separator()
+                                          + text_->text() + QStringLiteral(".lif"));
+    leave(message);
 }

@@ -1,0 +1,92 @@
+#include "FolderList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int IndentStep = 8;
+
+// Moves each entry right by its depth in the folder tree.
+class IndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.setLeft(option.rect.left() + indent(index));
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(indent(index), 0);
+    }
+
+private:
+    static int indent(const QModelIndex &index)
+    {
+        return index.data(FolderList::DepthRole).toInt() * IndentStep;
+    }
+};
+
+}  // namespace
+
+FolderList::FolderList(QWidget *parent) : QListWidget(parent)
+{
+    setItemDelegate(new IndentDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setIconSize(QSize(12, 12));
+    connect(this, &QListWidget::itemActivated, this, &FolderList::openItem);
+}
+
+void FolderList::setFolder(const QString &path)
+{
+    folder_ = QDir::cleanPath(QDir(path).absolutePath());
+
+    QStringList chain;
+    for (QString p = folder_;;) {
+        chain.prepend(p);
+        const QString up = QFileInfo(p).path();
+        if (up == p)
+            break;
+        p = up;
+    }
+
+    clear();
+    for (int depth = 0; depth < chain.size(); ++depth) {
+        const QString &p = chain[depth];
+        addEntry(p, depth == 0 ? QDir::toNativeSeparators(p) : QFileInfo(p).fileName(), depth, true);
+    }
+    QListWidgetItem *current = item(count() - 1);
+
+    const QDir dir(folder_);
+    const QStringList subfolders =
+        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : subfolders)
+        addEntry(dir.filePath(name), name, int(chain.size()), false);
+
+    setCurrentItem(current);
+    scrollToItem(current);
+}
+
+void FolderList::addEntry(const QString &path, const QString &text, int depth, bool open)
+{
+    auto *entry = new QListWidgetItem(
+        style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon), text, this);
+    entry->setData(PathRole, path);
+    entry->setData(DepthRole, depth);
+}
+
+void FolderList::openItem(QListWidgetItem *item)
+{
+    const QString path = item->data(PathRole).toString();
+    if (path == folder_)
+        return;
+    setFolder(path);
+    emit folderOpened(folder_);
+}

@@ -1,0 +1,110 @@
+#include "PatternDialog.h"
+
+#include "DriveList.h"
+#include "FolderList.h"
+#include "windows/main/Ondrel.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QWindow>
+
+PatternDialog::PatternDialog(Ondrel &main, const QString &caption, QSize client, int buttonsTop)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
+{
+    setWindowTitle(caption);
+    setFixedSize(client);
+    // The same small font as the main window: the controls have fixed pixel sizes.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+
+    dir_ = new FolderList(this);
+    dir_->setObjectName(QStringLiteral("Dir"));
+    dir_->setGeometry(8, 8, 297, 66);
+
+    drive_ = new DriveList(this);
+    drive_->setObjectName(QStringLiteral("Drive"));
+    drive_->setGeometry(8, buttonsTop, 161, 21);
+
+    exit_ = new QPushButton(QStringLiteral("Exit"), this);
+    exit_->setObjectName(QStringLiteral("Exit"));
+    exit_->setGeometry(216, buttonsTop, 41, 33);
+
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setObjectName(QStringLiteral("OK"));
+    ok_->setGeometry(264, buttonsTop, 41, 33);
+
+    connect(dir_, &FolderList::folderOpened, this, &PatternDialog::openFolder);
+    connect(drive_, &DriveList::driveChosen, this, &PatternDialog::chooseDrive);
+    connect(exit_, &QPushButton::clicked, this, [this] { leave(); });
+    connect(ok_, &QPushButton::clicked, this, [this] { okClicked(); });
+}
+
+QString PatternDialog::programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+// Only the program's own show starts over in the program folder: a window
+// restored or re-activated by the window system keeps what the user browsed.
+void PatternDialog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (QWindow *window = windowHandle())
+        window->setTransientParent(main_.windowHandle());
+    const QString folder = programFolder();
+    dir_->setFolder(folder);
+    drive_->refresh();
+    drive_->showDriveOf(folder);
+    startInProgramFolder();
+}
+
+void PatternDialog::openFolder(const QString &folder)
+{
+    drive_->showDriveOf(folder);
+    folderChanged(folder);
+}
+
+void PatternDialog::chooseDrive(const QString &root)
+{
+    dir_->setFolder(root);
+    drive_->showDriveOf(dir_->folder());
+    folderChanged(dir_->folder());
+}
+
+void PatternDialog::leave(const QString &message)
+{
+    hide();
+    main_.setEnabled(true);
+    if (message.isEmpty())
+        return;
+    // Window-modal over the main window, so nothing else can be done until the
+    // user has read it; the program's state is already the one after the OK.
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ondrel"), message,
+                                QMessageBox::Ok, &main_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+// A close request from the window system and Escape leave the dialog like
+// "Exit": a dialog closed any other way would leave the main window disabled.
+void PatternDialog::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    leave();
+}
+
+void PatternDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        leave();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
