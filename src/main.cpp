@@ -8,5 +8,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Ondrel"));
     auto *window = new Ondrel;
     window->show();
-    return app.exec();
+    const int status = app.exec();
+    // "Exit" left the main window to be deleted once its handler had returned.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
 }

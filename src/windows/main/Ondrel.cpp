@@ -60,6 +60,10 @@ Ondrel::Ondrel()
     setWindowTitle(QStringLiteral("Ondrel"));
     setWindowIcon(appIcon());
     setFixedSize(ClientWidth, ClientHeight);
+    // The controls have fixed pixel sizes; a small font keeps every caption inside them.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
 
     sfondo_ = new Surface(QSize(542, 542), this);
     sfondo_->setObjectName(QStringLiteral("Sfondo"));

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "engine/Universe.h"
+#include "surface/Surface.h"
+#include "windows/main/Ondrel.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+// Drives the main window the way a user does: clicks on its buttons and presses
+// on its drawing surface at drawing-area pixels.
+struct MainWindowDriver {
+    Ondrel &window;
+
+    QPushButton *button(const char *name) const
+    {
+        auto *b = window.findChild<QPushButton *>(QLatin1String(name));
+        Q_ASSERT(b);
+        return b;
+    }
+    QRadioButton *option(int index) const
+    {
+        return window.findChild<QRadioButton *>(QStringLiteral("Bordo%1").arg(index));
+    }
+    QLineEdit *readOut(const char *name) const
+    {
+        return window.findChild<QLineEdit *>(QLatin1String(name));
+    }
+    QString text(const char *name) const { return readOut(name)->text(); }
+    Surface *surface() const { return window.surface(); }
+
+    void click(const char *name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
+    void clickOption(int index) const { QTest::mouseClick(option(index), Qt::LeftButton, {}, QPoint(6, 8)); }
+
+    // A position on the drawing area, as the widget sees it (inside the 2-pixel border).
+    static QPoint widgetPixel(int x, int y) { return QPoint(x + Surface::BorderWidth, y + Surface::BorderWidth); }
+    void press(int x, int y, Qt::MouseButton b = Qt::LeftButton) const
+    {
+        QTest::mousePress(surface(), b, {}, widgetPixel(x, y));
+        QTest::mouseRelease(surface(), b, {}, widgetPixel(x, y));
+    }
+    // The pointer comes in from a neighbouring pixel, as a real one does: the
+    // first move onto a window only makes it enter.
+    void move(int x, int y) const
+    {
+        QTest::mouseMove(surface(), widgetPixel(x == 0 ? 1 : x - 1, y));
+        QTest::mouseMove(surface(), widgetPixel(x, y));
+    }
+    void pressCell(int x, int y) const { press(3 * x + 1, 3 * y + 1); }
+
+    bool live(int x, int y) const { return window.universe().Grid(x, y); }
+    bool markerShown(int x, int y) const { return window.markerVisible(universe::markerIndex(x, y)); }
+    QRgb pixelOfCell(int x, int y) const { return surface()->picture().pixel(3 * x + 1, 3 * y + 1); }
+
+    // Clicks "Start" and lets `during` act inside the run, once per generation,
+    // until it returns true; then the run goes on until it ends by itself or
+    // `during` has clicked "Stop".
+    void run(const std::function<bool()> &during) const
+    {
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (during())
+                tick.stop();
+        });
+        tick.start();
+        click("Start");
+        tick.stop();
+    }
+
+    // Clicks "Start" and then "Stop" as soon as the generation counter shows `generations`.
+    void runFor(int generations) const
+    {
+        run([&] {
+            if (text("Iterazioni").toInt() < generations)
+                return false;
+            click("Fine");
+            return true;
+        });
+    }
+};

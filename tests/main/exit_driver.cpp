@@ -1,0 +1,60 @@
+// Runs the real program's main window in its own process and ends it the way
+// a user can: "Exit", a close request while idle, a close request during a
+// run. The process must end by itself with status 0 and every window gone;
+// anything else is a failure the exit status reports.
+
+#include "MainWindowDriver.h"
+#include "windows/zoom/Espanso.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString scenario = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
+    QPointer<Ondrel> main = new Ondrel;
+    QPointer<Espanso> zoom = main->zoomWindow();
+    MainWindowDriver ui{*main};
+    main->show();
+
+    QString generationAtClose;
+    if (scenario == QLatin1String("exit")) {
+        QTimer::singleShot(0, main, [&] { ui.click("Esci"); });
+    } else if (scenario == QLatin1String("close-idle")) {
+        QTimer::singleShot(0, main, [&] { main->close(); });
+    } else if (scenario == QLatin1String("close-during-run")) {
+        for (int x = 10; x <= 12; ++x)
+            main->CopiaEspanso(true, x, 10);
+        ui.click("Configura");
+        QTimer::singleShot(0, main, [&] {
+            ui.run([&] {
+                if (ui.text("Iterazioni").toInt() < 3)
+                    return false;
+                generationAtClose = ui.text("Iterazioni");
+                main->close();
+                return true;
+            });
+        });
+    } else {
+        std::fprintf(stderr, "unknown scenario\n");
+        return 3;
+    }
+    QTimer::singleShot(10000, [] {
+        std::fprintf(stderr, "the program did not end\n");
+        QCoreApplication::exit(4);
+    });
+
+    const int status = app.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!main.isNull() || !zoom.isNull()) {
+        std::fprintf(stderr, "a window was left behind\n");
+        return 5;
+    }
+    if (scenario == QLatin1String("close-during-run") && generationAtClose != QLatin1String("3")) {
+        std::fprintf(stderr, "the run did not stop after the generation in progress\n");
+        return 6;
+    }
+    return status;
+}
