@@ -39,11 +39,14 @@ void drawButton(QPainter &p)
 }
 
 // One edge of the triangle: the edges that face the light (top left) are white,
-// the others black, so the triangle looks raised like the button.
-void drawEdge(QPainter &p, QPoint from, QPoint to, bool lit)
+// the others black, so the triangle looks raised like the button. Each edge is
+// two pixels wide, the second line towards the inside of the triangle, so the
+// white edges stand out on the light grey face.
+void drawEdge(QPainter &p, QPoint from, QPoint to, QPoint inward, bool lit)
 {
     p.setPen(lit ? White : Black);
     p.drawLine(from, to);
+    p.drawLine(from + inward, to + inward);
 }
 
 }  // namespace
@@ -60,30 +63,30 @@ QImage arrowPicture(ArrowDirection direction)
         switch (direction) {
         case ArrowDirection::Up: {
             const QPoint apex(15, 10), left(7, 21), right(23, 21);
-            drawEdge(p, apex, left, true);
-            drawEdge(p, apex, right, false);
-            drawEdge(p, left, right, false);
+            drawEdge(p, apex, left, {1, 0}, true);
+            drawEdge(p, apex, right, {-1, 0}, false);
+            drawEdge(p, left, right, {0, -1}, false);
             break;
         }
         case ArrowDirection::Down: {
             const QPoint apex(15, 21), left(7, 10), right(23, 10);
-            drawEdge(p, left, right, true);
-            drawEdge(p, left, apex, true);
-            drawEdge(p, right, apex, false);
+            drawEdge(p, left, right, {0, 1}, true);
+            drawEdge(p, left, apex, {1, 0}, true);
+            drawEdge(p, right, apex, {-1, 0}, false);
             break;
         }
         case ArrowDirection::Left: {
             const QPoint apex(10, 15), top(21, 7), bottom(21, 23);
-            drawEdge(p, apex, top, true);
-            drawEdge(p, apex, bottom, false);
-            drawEdge(p, top, bottom, false);
+            drawEdge(p, apex, top, {0, 1}, true);
+            drawEdge(p, apex, bottom, {0, -1}, false);
+            drawEdge(p, top, bottom, {-1, 0}, false);
             break;
         }
         case ArrowDirection::Right: {
             const QPoint apex(21, 15), top(10, 7), bottom(10, 23);
-            drawEdge(p, top, bottom, true);
-            drawEdge(p, top, apex, true);
-            drawEdge(p, bottom, apex, false);
+            drawEdge(p, top, bottom, {1, 0}, true);
+            drawEdge(p, top, apex, {0, 1}, true);
+            drawEdge(p, bottom, apex, {0, -1}, false);
             break;
         }
         }
