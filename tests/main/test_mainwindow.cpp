@@ -4,6 +4,7 @@
 #include "MainWindowDriver.h"
 #include "windows/zoom/Espanso.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QtTest>
@@ -110,6 +111,9 @@ private slots:
         auto *box = window->findChild<QLineEdit *>(name);
         QVERIFY(box);
         QCOMPARE(box->accessibleName(), name);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
         QCOMPARE(box->parentWidget()->objectName(), group);
         QVERIFY(box->alignment() & Qt::AlignRight);
         QVERIFY(!box->isEnabled());

@@ -67,7 +67,7 @@ Ondrel::Ondrel()
 
     sfondo_ = new Surface(QSize(542, 542), this);
     sfondo_->setObjectName(QStringLiteral("Sfondo"));
-    sfondo_->setAccessibleName(QStringLiteral("Universo"));
+    sfondo_->setAccessibleName(QStringLiteral("Sfondo"));
     sfondo_->move(0, 0);
     sfondo_->setEnabled(false);
     templateShape_ = sfondo_->addSquare(QRect(272, 272, Pitch, Pitch), toQColor(universe::LiveColor),
@@ -90,6 +90,11 @@ Ondrel::Ondrel()
     bordo_[1] = new QRadioButton(QStringLiteral("Aperto"), universo);
     bordo_[1]->setObjectName(QStringLiteral("Bordo1"));
     bordo_[1]->setGeometry(64, 16, 53, 17);
+    // The option captions only just fit their fixed width beside the indicator.
+    QFont optionFont = font();
+    optionFont.setPixelSize(10);
+    for (QRadioButton *option : bordo_)
+        option->setFont(optionFont);
     bordoGroup_ = new QButtonGroup(this);
     bordoGroup_->addButton(bordo_[0], 0);
     bordoGroup_->addButton(bordo_[1], 1);
