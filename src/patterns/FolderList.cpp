@@ -71,7 +71,7 @@ void FolderList::setFolder(const QString &path)
         addEntry(dir.filePath(name), name, int(chain.size()), false);
 
     setCurrentItem(current);
-    scrollToItem(current);
+    scrollToItem(current, QAbstractItemView::PositionAtCenter);
 }
 
 void FolderList::addEntry(const QString &path, const QString &text, int depth, bool open)
