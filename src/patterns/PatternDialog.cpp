@@ -97,7 +97,8 @@ void PatternDialog::leave(const QString &message)
 void PatternDialog::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    leave();
+    if (isVisible())
+        leave();
 }
 
 void PatternDialog::keyPressEvent(QKeyEvent *event)

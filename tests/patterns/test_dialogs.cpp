@@ -302,7 +302,7 @@ void DialogTest::commandStates()
     else if (action == "Exit")
         click(dialog, "Exit");
     else if (action == "Escape")
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Escape);
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
     else
         dialog->close();
 
@@ -389,6 +389,11 @@ void DialogTest::loadStartsAgainInProgramFolder()
     openFolder(dialog, QFileInfo(folder_->path()).fileName());
     QCOMPARE(files->folder(), folder_->path());
     clickItem(files, itemWithText(files, QStringLiteral("elsewhere.lif")));
+    QCOMPARE(files->selectedName(), QStringLiteral("elsewhere.lif"));
+    // Coming back from another window is no new showing: the browsing stays.
+    QApplication::setActiveWindow(main_.get());
+    QApplication::setActiveWindow(dialog);
+    QCOMPARE(files->folder(), folder_->path());
     QCOMPARE(files->selectedName(), QStringLiteral("elsewhere.lif"));
     click(dialog, "Exit");
 
