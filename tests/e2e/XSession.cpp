@@ -1,0 +1,195 @@
+#include "XSession.h"
+
+#include <QDeadlineTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+XSession::~XSession()
+{
+    if (server_.state() != QProcess::NotRunning) {
+        server_.terminate();
+        if (!server_.waitForFinished(3000)) {
+            server_.kill();
+            server_.waitForFinished(3000);
+        }
+    }
+}
+
+QStringList XSession::missingTools()
+{
+    QStringList missing;
+    for (const char *tool : {"Xvfb", "xdotool"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            missing << QLatin1String(tool);
+    return missing;
+}
+
+// A test killed by its time limit must not leave an X server or the program behind.
+void XSession::dieWithParent()
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+bool XSession::start(QSize screen, QString *error)
+{
+    // -displayfd lets the server pick a free display and tell us which one it took.
+    server_.setChildProcessModifier(dieWithParent);
+    server_.setProcessChannelMode(QProcess::SeparateChannels);
+    server_.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"),
+                   QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!server_.waitForStarted(5000)) {
+        *error = QStringLiteral("Xvfb did not start: ") + server_.errorString();
+        return false;
+    }
+    QByteArray number;
+    QDeadlineTimer deadline(10000);
+    while (!number.contains('\n') && !deadline.hasExpired()) {
+        if (!server_.waitForReadyRead(200) && server_.state() == QProcess::NotRunning)
+            break;
+        number += server_.readAllStandardOutput();
+    }
+    if (!number.contains('\n')) {
+        *error = QStringLiteral("Xvfb reported no display: ")
+                 + QString::fromLocal8Bit(server_.readAllStandardError());
+        return false;
+    }
+    display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    return true;
+}
+
+QProcessEnvironment XSession::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (const char *name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                             "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI", "XAUTHORITY"})
+        env.remove(QLatin1String(name));
+    return env;
+}
+
+std::unique_ptr<QProcess> XSession::launch(const QString &program, const QProcessEnvironment &env)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setChildProcessModifier(dieWithParent);
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(program, {});
+    return process;
+}
+
+bool XSession::run(const QString &tool, const QStringList &args, QString *output, int timeoutMs)
+{
+    QProcess process;
+    process.setChildProcessModifier(dieWithParent);
+    process.setProcessEnvironment(environment());
+    process.start(tool, args);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+unsigned long XSession::findWindow(const QString &title)
+{
+    QString out;
+    // xdotool search exits with 1 when nothing matches.
+    if (!run(QStringLiteral("xdotool"),
+             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+              QLatin1Char('^') + title + QLatin1Char('$')},
+             &out))
+        return 0;
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toULong();
+}
+
+unsigned long XSession::waitForWindow(const QString &title, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    do {
+        if (unsigned long window = findWindow(title))
+            return window;
+        QThread::msleep(100);
+    } while (!deadline.hasExpired());
+    return 0;
+}
+
+bool XSession::waitUntilGone(unsigned long window, const QString &title, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    do {
+        // A hidden or destroyed window is no longer among the visible ones.
+        QString out;
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+             QLatin1Char('^') + title + QLatin1Char('$')},
+            &out);
+        if (!out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).contains(QString::number(window)))
+            return true;
+        QThread::msleep(100);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+QRect XSession::geometry(unsigned long window)
+{
+    QString out;
+    if (!run(QStringLiteral("xdotool"),
+             {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)},
+             &out))
+        return {};
+    QRect rect;
+    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString name = line.section(QLatin1Char('='), 0, 0);
+        const int value = line.section(QLatin1Char('='), 1).toInt();
+        if (name == QLatin1String("X"))
+            rect.moveLeft(value);
+        else if (name == QLatin1String("Y"))
+            rect.moveTop(value);
+        else if (name == QLatin1String("WIDTH"))
+            rect.setWidth(value);
+        else if (name == QLatin1String("HEIGHT"))
+            rect.setHeight(value);
+    }
+    return rect;
+}
+
+bool XSession::click(QPoint screen, int button)
+{
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y()),
+                QStringLiteral("click"), QString::number(button)});
+}
+
+bool XSession::key(const QString &keysym)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("key"), keysym});
+}
+
+// There is no window manager to give a newly shown window the focus, as a
+// desktop would; the test does it.
+bool XSession::focus(unsigned long window)
+{
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
+}
+
+QImage XSession::screenshot()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.png"));
+    if (!run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, nullptr,
+             10000))
+        return {};
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}

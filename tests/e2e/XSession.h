@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// A private X server (Xvfb) and the X tools that act on it as a user would: xdotool
+// moves the pointer, clicks and types through the XTEST extension, and ImageMagick's
+// import reads the screen. Every call has a time limit, and every process started
+// here dies with the test, however the test ends.
+class XSession {
+public:
+    XSession() = default;
+    ~XSession();
+
+    // Xvfb and xdotool, when they are not on PATH: without them there is no session.
+    static QStringList missingTools();
+
+    bool start(QSize screen, QString *error);
+    QString display() const { return display_; }
+    QProcessEnvironment environment() const;  // for a program shown on this display
+
+    // Starts a program on the display; its output goes to the test's own output.
+    std::unique_ptr<QProcess> launch(const QString &program, const QProcessEnvironment &env);
+
+    // Runs an X tool to its end (or kills it at the time limit); false on any failure.
+    bool run(const QString &tool, const QStringList &args, QString *output = nullptr,
+             int timeoutMs = 5000);
+
+    // The visible top-level window with exactly this title, or 0 when there is none.
+    unsigned long findWindow(const QString &title);
+    unsigned long waitForWindow(const QString &title, int timeoutMs);
+    bool waitUntilGone(unsigned long window, const QString &title, int timeoutMs);
+    QRect geometry(unsigned long window);  // in screen pixels; null when unknown
+
+    // Pointer input at screen pixels, and keys to the window that has the focus.
+    bool click(QPoint screen, int button);
+    bool key(const QString &keysym);
+    bool focus(unsigned long window);
+
+    QImage screenshot();
+
+private:
+    static void dieWithParent();
+
+    QProcess server_;
+    QString display_;
+};
