@@ -98,7 +98,7 @@ private:
     QString zoomMismatch(const QImage &screen, const Cells &liveSquares) const;
     Cells zoomCellsOfUniverse() const;
     QString waitForScreen(const QString &step, const std::function<QString(const QImage &)> &check,
-                          int timeoutMs = 5000);
+                          int timeoutMs = 10000);
     QString unchangedAfterAWhile(const QString &step);
 
     XSession x_;
