@@ -8,14 +8,9 @@ namespace {
 
 constexpr std::uint64_t TopWordMask = (std::uint64_t(1) << (Last - 128 + 1)) - 1;  // rows 128..180
 
-// Rows lo..hi of a column as a bit mask.
-Column rowMask(int lo, int hi)
-{
-    Column mask;
-    for (int y = lo; y <= hi; ++y)
-        mask.set(y, true);
-    return mask;
-}
+// The rows of the processed square: all of them, or rows 1 to 179.
+constexpr Column AllRows{{~std::uint64_t(0), ~std::uint64_t(0), TopWordMask}};
+constexpr Column InnerRows{{~std::uint64_t(1), ~std::uint64_t(0), TopWordMask >> 1}};
 
 // Each cell takes the state of the cell above it (row y - 1); row 0 takes row 180.
 Column fromAbove(const Column &c)
@@ -61,6 +56,7 @@ void Universe::InitUniverse()
 {
     color_ = LiveColor;
     orlo_ = 0;
+    stirred_.fill(true);
     for (int x = 0; x <= Last; ++x) {
         for (int y = 0; y <= Last; ++y) {
             sink_.createMarker(markerIndex(x, y), x, y, color_);
@@ -74,6 +70,7 @@ void Universe::setCell(int x, int y, bool live)
 {
     grid_[x].set(y, live);
     next_[x].set(y, live);
+    stirred_[x] = true;
     sink_.setMarkerVisible(markerIndex(x, y), live);
 }
 
@@ -98,6 +95,8 @@ void Universe::ToggleCell(int x, int y)
 void Universe::SetBorderMode(int index)
 {
     orlo_ = index;
+    // The processed square changes with the mode: every column is judged again.
+    stirred_.fill(true);
     const bool open = index != 0;
     const Rgb frameColor = open ? FrameColor : color_;
     auto reset = [&](int x, int y) {
@@ -138,16 +137,32 @@ void Universe::CountCells()
 // next state of 181 cells in a few dozen word operations. The universe is
 // treated as a torus in both modes: in the open universe the frame is dead, so
 // wrapping brings in only dead cells, and the frame itself is masked out.
+//
+// A column can change only if it or a neighbour column changed in the last
+// generation or was written since; the others are skipped, so a still part of
+// the universe costs nothing and the step costs what changes.
 void Universe::NextGeneration()
 {
     const int lo = orlo_, hi = Last - orlo_;
-    const Column rows = rowMask(lo, hi);
+    const Column &rows = orlo_ == 0 ? AllRows : InnerRows;
 
+    std::array<bool, Side> judge{}, needCount{};
+    for (int x = lo; x <= hi; ++x) {
+        const int xl = x == 0 ? Last : x - 1, xr = x == Last ? 0 : x + 1;
+        if (stirred_[xl] || stirred_[x] || stirred_[xr]) {
+            judge[x] = true;
+            needCount[xl] = needCount[x] = needCount[xr] = true;
+        }
+    }
     static thread_local std::array<TripleCount, Side> counts;
     for (int x = 0; x <= Last; ++x)
-        counts[x] = verticalCount(grid_[x]);
+        if (needCount[x])
+            counts[x] = verticalCount(grid_[x]);
 
+    std::array<bool, Side> changedColumns{};
     for (int x = lo; x <= hi; ++x) {
+        if (!judge[x])
+            continue;
         const TripleCount &l = counts[x == 0 ? Last : x - 1];
         const TripleCount &m = counts[x];
         const TripleCount &r = counts[x == Last ? 0 : x + 1];
@@ -160,27 +175,34 @@ void Universe::NextGeneration()
             const std::uint64_t s1 = l.twos[i] ^ m.twos[i], c1 = l.twos[i] & m.twos[i];
             const std::uint64_t s2 = r.twos[i] ^ carry, c2 = r.twos[i] & carry;
             const std::uint64_t twos = s1 ^ s2, c3 = s1 & s2;
-            const std::uint64_t fours = c1 ^ c2 ^ c3;
-            const std::uint64_t eights = (c1 & c2) | (c1 & c3) | (c2 & c3);
+            // At most four twos: c1 + c2 + c3 is 0, 1 or 2, so sums of 8 and 9
+            // show as "fours or eights", which is all the rule needs.
+            const std::uint64_t high = c1 | c2 | c3;
             // Born or surviving with 2 neighbours (sum 3), surviving with 3 (sum 4).
-            const std::uint64_t sum3 = ones & twos & ~fours & ~eights;
-            const std::uint64_t sum4 = ~ones & ~twos & fours & ~eights;
+            const std::uint64_t sum3 = ones & twos & ~high;
+            const std::uint64_t sum4 = ~ones & ~twos & (c1 ^ c2 ^ c3);
             const std::uint64_t next = sum3 | (cells.w[i] & sum4);
             const std::uint64_t changed = (next ^ cells.w[i]) & rows.w[i];
             if (changed == 0)
                 continue;
+            changedColumns[x] = true;
             next_[x].w[i] ^= changed;
+            // Only the cells that change cost more: one marker call each, in
+            // row order, with the counter following cell by cell.
+            const int firstMarker = markerIndex(x, i * 64);
             for (std::uint64_t bits = changed; bits != 0; bits &= bits - 1) {
-                const int y = i * 64 + std::countr_zero(bits);
-                const bool born = next_[x].test(y);
-                sink_.setMarkerVisible(markerIndex(x, y), born);
+                const int row = std::countr_zero(bits);
+                const bool born = next >> row & 1;
                 liveCount_ += born ? 1 : -1;
+                sink_.setMarkerVisible(firstMarker + row, born);
             }
         }
     }
 
     for (int x = lo; x <= hi; ++x)
-        grid_[x] = next_[x];
+        if (changedColumns[x])
+            grid_[x] = next_[x];
+    stirred_ = changedColumns;
     ++generations_;
     if (liveCount_ == 0)
         stopFlag_ = true;

@@ -89,6 +89,15 @@ private:
     bool stopFlag_ = false;
     int liveCount_ = 0;
     int generations_ = 0;
+    // Columns written or changed since the last generation, which must be
+    // judged again with their neighbours; all of them at first.
+    std::array<bool, Side> stirred_ = allColumns();
+    static constexpr std::array<bool, Side> allColumns()
+    {
+        std::array<bool, Side> all{};
+        all.fill(true);
+        return all;
+    }
 };
 
 }  // namespace universe

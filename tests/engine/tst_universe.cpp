@@ -112,6 +112,8 @@ private slots:
     void clearInterior();
     void generations_data();
     void generations();
+    void stillLifeAfterSwitch_data();
+    void stillLifeAfterSwitch();
     void blinkerCountsDownAndUp();
     void neighbourCount_data();
     void neighbourCount();
@@ -356,6 +358,39 @@ void TestUniverse::generations()
         QCOMPARE(f.u.StopFlag(), after.isEmpty());
         before = after;
     }
+}
+
+// A still life, stepped once so that nothing is moving, and then the switch to
+// the open universe kills the half of a block that lies on the frame: the
+// other half must die at the next step, like any pair of lonely cells.
+void TestUniverse::stillLifeAfterSwitch_data()
+{
+    QTest::addColumn<Cells>("start");
+    QTest::addColumn<Cells>("afterSwitch");
+
+    const Cells far{{90, 90}, {91, 90}, {90, 91}, {91, 91}};
+    QTest::newRow("block across column 0") << Cells{{0, 40}, {1, 40}, {0, 41}, {1, 41}} + far << far;
+    QTest::newRow("block across column 180") << Cells{{179, 40}, {180, 40}, {179, 41}, {180, 41}} + far << far;
+    QTest::newRow("block across row 0") << Cells{{40, 0}, {41, 0}, {40, 1}, {41, 1}} + far << far;
+    QTest::newRow("block across row 180") << Cells{{40, 179}, {41, 179}, {40, 180}, {41, 180}} + far << far;
+}
+
+void TestUniverse::stillLifeAfterSwitch()
+{
+    QFETCH(Cells, start);
+    QFETCH(Cells, afterSwitch);
+
+    Fixture f;
+    f.set(start);
+    f.u.CountCells();
+    f.u.NextGeneration();
+    f.u.NextGeneration();
+    checkMirrors(f, start);
+    f.u.SetBorderMode(1);
+    f.u.CountCells();
+    f.u.NextGeneration();
+    checkMirrors(f, afterSwitch);
+    QCOMPARE(f.u.LiveCount(), int(afterSwitch.size()));
 }
 
 // The counter goes down for each death and up for each birth as the pass

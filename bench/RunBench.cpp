@@ -1,0 +1,247 @@
+// The continuous run in the real main window, offscreen: "Start" is clicked,
+// and a zero timer (it fires at each turn of the event loop, as a user's click
+// would be handled) clicks "Stop" once "Iterazioni" shows the wanted number.
+// The measuring stick is a probe that makes the same marker changes on the same
+// surface, frame by frame, and turns the event loop once per frame: everything
+// the screen costs, and no engine.
+#include "Results.h"
+#include "Soup.h"
+#include "engine/Universe.h"
+#include "surface/Surface.h"
+#include "windows/main/Ondrel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using Frame = std::vector<std::pair<int, bool>>;  // marker k, visible
+
+std::unique_ptr<Ondrel> &windowHolder()
+{
+    static std::unique_ptr<Ondrel> window;
+    return window;
+}
+
+Ondrel &window()
+{
+    auto &w = windowHolder();
+    if (!w) {
+        w = std::make_unique<Ondrel>();
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get())) {
+            std::fprintf(stderr, "the main window is not shown\n");
+            std::abort();
+        }
+    }
+    return *w;
+}
+
+template <class T> T *child(const char *name)
+{
+    T *widget = window().findChild<T *>(QLatin1String(name));
+    if (!widget) {
+        std::fprintf(stderr, "no control %s\n", name);
+        std::abort();
+    }
+    return widget;
+}
+
+void click(const char *name)
+{
+    QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton);
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+// Clear, Config, the universe option, then the cells, as a user would set up a run.
+void prepare(int orlo, const CellList &cells)
+{
+    if (child<QAbstractButton>("Fine")->isEnabled())
+        click("Fine");
+    if (child<QAbstractButton>("Cancella")->isEnabled())
+        click("Cancella");
+    click("Configura");
+    const char *option = orlo ? "Bordo1" : "Bordo0";
+    if (!child<QRadioButton>(option)->isChecked())
+        click(option);
+    for (auto [x, y] : cells)
+        window().CopiaEspanso(true, x, y);
+    settle();
+}
+
+// The surface's shape id of marker k.
+int shapeOffset()
+{
+    static int offset = -1;
+    if (offset < 0) {
+        prepare(0, {});
+        window().CopiaEspanso(true, 0, 0);
+        Surface *surface = window().surface();
+        for (int id = 0; id < surface->shapeCount(); ++id)
+            if (surface->isShapeVisible(id))
+                offset = id - 1;
+        window().CopiaEspanso(false, 0, 0);
+        settle();
+    }
+    return offset;
+}
+
+// The marker changes of each generation, from the engine on its own.
+std::vector<Frame> recordFrames(int orlo, const CellList &cells, int generations)
+{
+    struct Recorder : universe::MarkerSink {
+        std::vector<Frame> frames;
+        void createMarker(int, int, int, universe::Rgb) override {}
+        void setMarkerVisible(int k, bool visible) override { frames.back().emplace_back(k, visible); }
+        void setMarkerColor(int, universe::Rgb) override {}
+    } recorder;
+    universe::Universe u(recorder);
+    recorder.frames.emplace_back();
+    u.InitUniverse();
+    u.SetBorderMode(orlo);
+    for (auto [x, y] : cells)
+        u.CopiaEspanso(true, x, y);
+    u.CountCells();
+    recorder.frames.clear();
+    for (int g = 0; g < generations; ++g) {
+        recorder.frames.emplace_back();
+        u.NextGeneration();
+    }
+    return recorder.frames;
+}
+
+// Seconds from the click on "Start" to the return of its handler; the number
+// of generations is what "Iterazioni" shows at the end.
+double timedRun(int generations, int &done)
+{
+    QLineEdit *iterazioni = child<QLineEdit>("Iterazioni");
+    QAbstractButton *fine = child<QAbstractButton>("Fine");
+    QTimer stopper;
+    stopper.setInterval(0);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (fine->isEnabled() && iterazioni->text().toInt() >= generations)
+            QTest::mouseClick(fine, Qt::LeftButton);
+    });
+    stopper.start();
+    const auto start = std::chrono::steady_clock::now();
+    click("Start");
+    const double seconds = secondsSince(start);
+    stopper.stop();
+    done = iterazioni->text().toInt();
+    return seconds;
+}
+
+double timedProbe(const std::vector<Frame> &frames, int count)
+{
+    Surface *surface = window().surface();
+    const int offset = shapeOffset();
+    const auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < count; ++f) {
+        for (auto [k, visible] : frames[f])
+            surface->setShapeVisible(offset + k, visible);
+        QApplication::processEvents();
+    }
+    return secondsSince(start);
+}
+
+struct RunFigures {
+    double run, probe, changes;
+    int live;
+};
+
+RunFigures measureRun(benchmark::State &state, int orlo, const CellList &cells, int generations)
+{
+    const std::vector<Frame> frames = recordFrames(orlo, cells, generations + 50);
+    std::vector<double> runs, probes;
+    int done = 0;
+    for (auto _ : state) {
+        prepare(orlo, cells);
+        const double runSeconds = timedRun(generations, done);
+        if (done < 1 || done > int(frames.size())) {
+            std::fprintf(stderr, "the run made %d generations\n", done);
+            std::abort();
+        }
+        prepare(orlo, cells);
+        const double probeSeconds = timedProbe(frames, done);
+        runs.push_back(done / runSeconds);
+        probes.push_back(done / probeSeconds);
+        state.SetIterationTime(runSeconds);
+    }
+    std::size_t changes = 0;
+    for (int f = 0; f < done; ++f)
+        changes += frames[f].size();
+    int live = 0;
+    for (auto [x, y] : cells)
+        live += orlo == 0 || !universe::onFrame(x, y);
+    const RunFigures figures{median(runs), median(probes), double(changes) / done, live};
+    state.counters["gens_per_s"] = figures.run;
+    state.counters["probe_frames_per_s"] = figures.probe;
+    state.counters["changes_per_gen"] = figures.changes;
+    return figures;
+}
+
+void BM_Run(benchmark::State &state)
+{
+    const int orlo = int(state.range(0));
+    const RunFigures f = measureRun(state, orlo, soup(SoupSeed), 1000);
+    char name[96];
+    std::snprintf(name, sizeof name, "b. run, soup, %s, %.0f changes/gen (gens/s)", orlo ? "open" : "cyclic",
+                  f.changes);
+    reportRow({name, f.run, "probe, same changes (frames/s)", f.probe, ">= 0.8"});
+}
+
+// Blinkers on a 5 x 5 lattice, and blocks below them that only add live cells.
+CellList oscillators(int blinkers, int blocks)
+{
+    CellList cells;
+    for (int p = 0; p < blinkers; ++p) {
+        const int x = 5 * (p % 36) + 1, y = 5 * (p / 36) + 2;
+        for (int i = 0; i < 3; ++i)
+            cells.emplace_back(x + i, y);
+    }
+    for (int p = 0; p < blocks; ++p) {
+        const int x = 4 * (p % 45) + 1, y = 4 * (p / 45) + 110;
+        cells.insert(cells.end(), {{x, y}, {x + 1, y}, {x, y + 1}, {x + 1, y + 1}});
+    }
+    return cells;
+}
+
+void BM_RunGrowth(benchmark::State &state)
+{
+    const int blinkers = int(state.range(0)), blocks = int(state.range(1));
+    const RunFigures f = measureRun(state, 0, oscillators(blinkers, blocks), 1000);
+    char name[96];
+    std::snprintf(name, sizeof name, "c. run, %d changes/gen, %d live (gens/s)", int(f.changes + 0.5), f.live);
+    reportRow({name, f.run, "probe, same changes (frames/s)", f.probe, "cost ~ changes"});
+}
+
+}  // namespace
+
+void releaseRunWindow()
+{
+    windowHolder().reset();
+}
+
+BENCHMARK(BM_Run)->ArgName("orlo")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunGrowth)
+    ->ArgNames({"blinkers", "blocks"})
+    ->Args({3, 0})
+    ->Args({3, 800})
+    ->Args({75, 0})
+    ->Args({750, 0})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

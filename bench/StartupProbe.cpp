@@ -1,0 +1,16 @@
+// The program's own start-up (as main.cpp), quitting once the window is painted.
+#include "FirstPaint.h"
+#include "windows/main/Ondrel.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ondrel"));
+    auto *window = new Ondrel;
+    FirstPaint shown;
+    window->installEventFilter(&shown);
+    window->show();
+    return app.exec();
+}
