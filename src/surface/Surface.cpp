@@ -209,9 +209,49 @@ void Surface::paintEvent(QPaintEvent *event)
     painter.drawImage(target, image_, target.translated(-contentsRect().topLeft()));
 }
 
+// Watches the top-level window's own mouse events for their exact positions.
+bool Surface::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange) {
+        QWindow *handle = window()->windowHandle();
+        if (handle && handle != watchedWindow_) {
+            if (watchedWindow_)
+                watchedWindow_->removeEventFilter(this);
+            watchedWindow_ = handle;
+            handle->installEventFilter(this);
+        }
+    }
+    return QFrame::event(event);
+}
+
+bool Surface::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == watchedWindow_) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            exactWindowPosition_ = static_cast<QMouseEvent *>(event)->position();
+            exactPositionPending_ = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
 QPointF Surface::toDrawingArea(const QPointF &widgetPosition) const
 {
-    return widgetPosition - QPointF(contentsRect().topLeft());
+    QPointF position = widgetPosition;
+    if (exactPositionPending_) {
+        exactPositionPending_ = false;
+        const QPointF exact = exactWindowPosition_ - QPointF(mapTo(window(), QPoint(0, 0)));
+        // The exact position belongs to this event only if it rounds to it.
+        if (qAbs(exact.x() - widgetPosition.x()) <= 1 && qAbs(exact.y() - widgetPosition.y()) <= 1)
+            position = exact;
+    }
+    return position - QPointF(contentsRect().topLeft());
 }
 
 bool Surface::onDrawingArea(const QPointF &p) const

@@ -4,6 +4,8 @@
 #include <QFrame>
 #include <QImage>
 #include <QLine>
+#include <QPointer>
+#include <QWindow>
 #include <QRect>
 #include <vector>
 
@@ -50,6 +52,8 @@ signals:
     void moved(QPointF position);
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -80,6 +84,13 @@ private:
     QPointF toDrawingArea(const QPointF &widgetPosition) const;
     bool onDrawingArea(const QPointF &position) const;
     std::vector<int> &bucket(int bx, int by) { return buckets_[by * bucketColumns_ + bx]; }
+
+    // The pointer position as the top-level window received it: the widget's own
+    // is rounded to whole logical pixels, which on a scaled screen puts the last
+    // screen pixel of a cell into the next cell.
+    QPointer<QWindow> watchedWindow_;
+    QPointF exactWindowPosition_;
+    mutable bool exactPositionPending_ = false;
 
     QImage image_;
     QRgb background_;
