@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -196,10 +197,16 @@ void Ondrel::enableStart()
     start_->setEnabled(true);
 }
 
+// A text box that already shows the number is left alone: writing it again
+// would lay out and repaint the same text.
 void Ondrel::showCounters()
 {
-    cellule_->setText(QString::number(universe_.LiveCount()));
-    iterazioni_->setText(QString::number(universe_.Generations()));
+    const QString live = QString::number(universe_.LiveCount());
+    if (cellule_->text() != live)
+        cellule_->setText(live);
+    const QString generations = QString::number(universe_.Generations());
+    if (iterazioni_->text() != generations)
+        iterazioni_->setText(generations);
 }
 
 void Ondrel::setOptionsEnabled(bool enabled)
@@ -270,14 +277,28 @@ void Ondrel::startClicked()
     showCounters();
 
     // The run: a generation, then one turn of the event loop, in which the
-    // screen is repainted and "Stop" can be clicked.
+    // screen is repainted and "Stop" can be clicked. The counters' texts are
+    // written every generation, but their pixels follow at the screen's rate:
+    // repainting a styled text box costs more than a whole generation, and no
+    // one can read a counter that changes faster than the screen.
+    const qreal rate = screen() && screen()->refreshRate() > 0 ? screen()->refreshRate() : 60;
+    const qint64 paintInterval = qint64(1e9 / rate);
+    QElapsedTimer sincePaint;
+    sincePaint.start();
     running_ = true;
     while (!universe_.StopFlag()) {
         universe_.NextGeneration();
+        const bool paintCounters = sincePaint.nsecsElapsed() >= paintInterval;
+        if (paintCounters)
+            sincePaint.restart();
+        cellule_->setUpdatesEnabled(paintCounters);
+        iterazioni_->setUpdatesEnabled(paintCounters);
         showCounters();
         QCoreApplication::processEvents();
     }
     running_ = false;
+    cellule_->setUpdatesEnabled(true);
+    iterazioni_->setUpdatesEnabled(true);
 
     if (closeRequested_)
         exitClicked();
