@@ -350,6 +350,27 @@ private slots:
         QCOMPARE(ui().text("Ordinata"), row);
     }
 
+    // The commands can be reached with Tab and pressed with the space bar;
+    // disabled ones and the displays are passed over.
+    void commandsWorkFromTheKeyboard()
+    {
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QStringList reached;
+        for (int n = 0; n < 12 && !reached.contains(QStringLiteral("Configura")); ++n) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QVERIFY(focus->isEnabled());
+            QVERIFY(!qobject_cast<QLineEdit *>(focus));
+            reached << focus->objectName();
+        }
+        QVERIFY2(reached.contains(QStringLiteral("Configura")), qPrintable(reached.join(' ')));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(ui().surface()->isEnabled());
+        QVERIFY(ui().button("Start")->isEnabled());
+    }
+
     void readOutKeepsItsTextWhenThePointerLeaves()
     {
         ui().click("Configura");
