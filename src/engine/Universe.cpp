@@ -6,49 +6,59 @@ namespace universe {
 
 namespace {
 
-constexpr std::uint64_t TopWordMask = (std::uint64_t(1) << (Last - 128 + 1)) - 1;  // rows 128..180
+constexpr int TopRow = Last - 128;  // row 180 in the last word
+constexpr std::uint64_t TopWordMask = (std::uint64_t(2) << TopRow) - 1;  // rows 128..180
 
-// The rows of the processed square: all of them, or rows 1 to 179.
-constexpr Column AllRows{{~std::uint64_t(0), ~std::uint64_t(0), TopWordMask}};
-constexpr Column InnerRows{{~std::uint64_t(1), ~std::uint64_t(0), TopWordMask >> 1}};
+// Four neighbouring words of one index, one per column (GCC and Clang vector
+// extension: compiled to whatever vector unit the target has, or to plain
+// words), read and written in place at any word boundary.
+typedef std::uint64_t Vec __attribute__((vector_size(32), aligned(8), may_alias));
+constexpr int Lanes = 4;
 
-// Each cell takes the state of the cell above it (row y - 1); row 0 takes row 180.
-Column fromAbove(const Column &c)
+const Vec &at(const std::uint64_t *p)
 {
-    Column r;
-    r.w[0] = c.w[0] << 1 | (c.w[2] >> (Last - 128));
-    r.w[1] = c.w[1] << 1 | c.w[0] >> 63;
-    r.w[2] = (c.w[2] << 1 | c.w[1] >> 63) & TopWordMask;
-    return r;
+    return *reinterpret_cast<const Vec *>(p);
 }
 
-// Each cell takes the state of the cell below it (row y + 1); row 180 takes row 0.
-Column fromBelow(const Column &c)
+Vec &at(std::uint64_t *p)
 {
-    Column r;
-    r.w[0] = c.w[0] >> 1 | c.w[1] << 63;
-    r.w[1] = c.w[1] >> 1 | c.w[2] << 63;
-    r.w[2] = c.w[2] >> 1 | (c.w[0] & 1) << (Last - 128);
-    return r;
+    return *reinterpret_cast<Vec *>(p);
 }
 
-// The live cells of a column and its two vertical neighbours, counted per row
-// as a two-bit number (ones, twos).
-struct TripleCount {
-    std::uint64_t ones[3], twos[3];
+// The rows of the processed square, per word: all of them, or rows 1 to 179.
+constexpr std::uint64_t RowMask[2][Words] = {{~std::uint64_t(0), ~std::uint64_t(0), TopWordMask},
+                                            {~std::uint64_t(1), ~std::uint64_t(0), TopWordMask >> 1}};
+
+// The columns of the processed square, per column: 0 to 180, or 1 to 179;
+// never the padding.
+struct ColumnMasks {
+    std::uint64_t m[2][PaddedSide];
+};
+constexpr ColumnMasks columnMasks()
+{
+    ColumnMasks c{};
+    for (int x = 0; x < PaddedSide; ++x) {
+        c.m[0][x] = x <= Last ? ~std::uint64_t(0) : 0;
+        c.m[1][x] = x >= 1 && x <= Last - 1 ? ~std::uint64_t(0) : 0;
+    }
+    return c;
+}
+constexpr ColumnMasks ColumnMask = columnMasks();
+
+// The live cells of every column and its two vertical neighbours, counted per
+// row as a two-bit number (ones, twos). Slot x + 1 holds column x; slots 0 and
+// 182 repeat columns 180 and 0, so that every column finds both neighbours
+// beside it, and the last vector may read past them.
+struct VerticalCounts {
+    std::uint64_t ones[Words][PaddedSide + 2], twos[Words][PaddedSide + 2];
 };
 
-TripleCount verticalCount(const Column &c)
-{
-    const Column up = fromAbove(c), down = fromBelow(c);
-    TripleCount t;
-    for (int i = 0; i < 3; ++i) {
-        const std::uint64_t a = up.w[i], b = c.w[i], d = down.w[i];
-        t.ones[i] = a ^ b ^ d;
-        t.twos[i] = (a & b) | (a & d) | (b & d);
-    }
-    return t;
-}
+// A word of the processed square with changes, in marker order.
+struct Changes {
+    std::uint64_t bits;  // the rows that change
+    std::uint64_t next;  // the next state of the word's rows
+    int firstMarker;     // the marker of the word's row 0
+};
 
 }  // namespace
 
@@ -56,21 +66,19 @@ void Universe::InitUniverse()
 {
     color_ = LiveColor;
     orlo_ = 0;
-    stirred_.fill(true);
     for (int x = 0; x <= Last; ++x) {
         for (int y = 0; y <= Last; ++y) {
             sink_.createMarker(markerIndex(x, y), x, y, color_);
-            grid_[x].set(y, false);
-            next_[x].set(y, false);
+            grid_.set(x, y, false);
+            next_.set(x, y, false);
         }
     }
 }
 
 void Universe::setCell(int x, int y, bool live)
 {
-    grid_[x].set(y, live);
-    next_[x].set(y, live);
-    stirred_[x] = true;
+    grid_.set(x, y, live);
+    next_.set(x, y, live);
     sink_.setMarkerVisible(markerIndex(x, y), live);
 }
 
@@ -89,22 +97,20 @@ void Universe::ToggleCell(int x, int y)
         return;
     if (orlo_ != 0 && onFrame(x, y))
         return;
-    setCell(x, y, !grid_[x].test(y));
+    setCell(x, y, !grid_.test(x, y));
 }
 
 void Universe::SetBorderMode(int index)
 {
     orlo_ = index;
-    // The processed square changes with the mode: every column is judged again.
-    stirred_.fill(true);
     const bool open = index != 0;
     const Rgb frameColor = open ? FrameColor : color_;
     auto reset = [&](int x, int y) {
         const int k = markerIndex(x, y);
         sink_.setMarkerColor(k, frameColor);
         sink_.setMarkerVisible(k, open);
-        grid_[x].set(y, false);
-        next_[x].set(y, false);
+        grid_.set(x, y, false);
+        next_.set(x, y, false);
     };
     for (int y = 0; y <= Last; ++y)
         reset(0, y);
@@ -126,83 +132,111 @@ void Universe::ClearInterior()
 void Universe::CountCells()
 {
     int count = 0;
-    for (const Column &c : grid_)
-        for (std::uint64_t word : c.w)
+    for (const auto &words : grid_.w)
+        for (std::uint64_t word : words)
             count += std::popcount(word);
     liveCount_ = count;
 }
 
-// The rule on whole columns at a time: for every row of column x the live cells
-// of the 3 x 3 block around it are summed with bitwise adders, which gives the
-// next state of 181 cells in a few dozen word operations. The universe is
-// treated as a torus in both modes: in the open universe the frame is dead, so
-// wrapping brings in only dead cells, and the frame itself is masked out.
+// The rule on whole columns at a time: for every row the live cells of the
+// 3 x 3 block around it are summed with bitwise adders, four columns per vector
+// operation, which gives the next state of the universe in a few thousand word
+// operations. The universe is treated as a torus in both modes: in the open
+// universe the frame is dead, so wrapping brings in only dead cells, and the
+// frame itself is masked out.
 //
-// A column can change only if it or a neighbour column changed in the last
-// generation or was written since; the others are skipped, so a still part of
-// the universe costs nothing and the step costs what changes.
+// Then the changes are reported, column by column and row by row. That costs
+// one call per change, so the loop around the call is kept short and free of
+// unpredictable branches: the words with changes are first gathered into a
+// list, and the loop walks the list as one sequence of bits.
 void Universe::NextGeneration()
 {
-    const int lo = orlo_, hi = Last - orlo_;
-    const Column &rows = orlo_ == 0 ? AllRows : InnerRows;
+    const int open = orlo_ != 0;
+    const std::uint64_t *const columnMask = ColumnMask.m[open];
 
-    std::array<bool, Side> judge{}, needCount{};
-    for (int x = lo; x <= hi; ++x) {
-        const int xl = x == 0 ? Last : x - 1, xr = x == Last ? 0 : x + 1;
-        if (stirred_[xl] || stirred_[x] || stirred_[xr]) {
-            judge[x] = true;
-            needCount[xl] = needCount[x] = needCount[xr] = true;
+    VerticalCounts counts;
+    for (int x = 0; x < PaddedSide; x += Lanes) {
+        const Vec c0 = at(&grid_.w[0][x]), c1 = at(&grid_.w[1][x]), c2 = at(&grid_.w[2][x]);
+        // Each row takes the state of the row above it (row 0 that of row 180),
+        // and of the row below it (row 180 that of row 0).
+        const Vec up[Words] = {c0 << 1 | c2 >> TopRow, c1 << 1 | c0 >> 63, (c2 << 1 | c1 >> 63) & TopWordMask};
+        const Vec down[Words] = {c0 >> 1 | c1 << 63, c1 >> 1 | c2 << 63, c2 >> 1 | (c0 & 1) << TopRow};
+        const Vec mid[Words] = {c0, c1, c2};
+        for (int i = 0; i < Words; ++i) {
+            const Vec a = up[i], b = mid[i], d = down[i];
+            at(&counts.ones[i][x + 1]) = a ^ b ^ d;
+            at(&counts.twos[i][x + 1]) = (a & b) | (d & (a | b));
         }
     }
-    static thread_local std::array<TripleCount, Side> counts;
-    for (int x = 0; x <= Last; ++x)
-        if (needCount[x])
-            counts[x] = verticalCount(grid_[x]);
+    for (int i = 0; i < Words; ++i) {
+        counts.ones[i][0] = counts.ones[i][Last + 1];
+        counts.twos[i][0] = counts.twos[i][Last + 1];
+        counts.ones[i][Last + 2] = counts.ones[i][1];
+        counts.twos[i][Last + 2] = counts.twos[i][1];
+    }
 
-    std::array<bool, Side> changedColumns{};
-    for (int x = lo; x <= hi; ++x) {
-        if (!judge[x])
-            continue;
-        const TripleCount &l = counts[x == 0 ? Last : x - 1];
-        const TripleCount &m = counts[x];
-        const TripleCount &r = counts[x == Last ? 0 : x + 1];
-        const Column &cells = grid_[x];
-        for (int i = 0; i < 3; ++i) {
+    std::uint64_t changes[Words][PaddedSide];
+    for (int x = 0; x < PaddedSide; x += Lanes) {
+        const Vec mask = at(&columnMask[x]);
+        for (int i = 0; i < Words; ++i) {
+            const Vec lo = at(&counts.ones[i][x]), mo = at(&counts.ones[i][x + 1]),
+                      ro = at(&counts.ones[i][x + 2]);
+            const Vec lt = at(&counts.twos[i][x]), mt = at(&counts.twos[i][x + 1]),
+                      rt = at(&counts.twos[i][x + 2]);
+            const Vec cells = at(&grid_.w[i][x]);
             // Sum of the nine cells = ones + 2 * (the three twos and the ones' carry).
-            const std::uint64_t ones = l.ones[i] ^ m.ones[i] ^ r.ones[i];
-            const std::uint64_t carry =
-                (l.ones[i] & m.ones[i]) | (l.ones[i] & r.ones[i]) | (m.ones[i] & r.ones[i]);
-            const std::uint64_t s1 = l.twos[i] ^ m.twos[i], c1 = l.twos[i] & m.twos[i];
-            const std::uint64_t s2 = r.twos[i] ^ carry, c2 = r.twos[i] & carry;
-            const std::uint64_t twos = s1 ^ s2, c3 = s1 & s2;
+            const Vec ones = lo ^ mo ^ ro;
+            const Vec carry = (lo & mo) | (ro & (lo | mo));
+            const Vec s1 = lt ^ mt, c1 = lt & mt;
+            const Vec s2 = rt ^ carry, c2 = rt & carry;
+            const Vec twos = s1 ^ s2, c3 = s1 & s2;
             // At most four twos: c1 + c2 + c3 is 0, 1 or 2, so sums of 8 and 9
             // show as "fours or eights", which is all the rule needs.
-            const std::uint64_t high = c1 | c2 | c3;
+            const Vec fours = c1 ^ c2 ^ c3, high = c1 | c2 | c3;
             // Born or surviving with 2 neighbours (sum 3), surviving with 3 (sum 4).
-            const std::uint64_t sum3 = ones & twos & ~high;
-            const std::uint64_t sum4 = ~ones & ~twos & (c1 ^ c2 ^ c3);
-            const std::uint64_t next = sum3 | (cells.w[i] & sum4);
-            const std::uint64_t changed = (next ^ cells.w[i]) & rows.w[i];
-            if (changed == 0)
-                continue;
-            changedColumns[x] = true;
-            next_[x].w[i] ^= changed;
-            // Only the cells that change cost more: one marker call each, in
-            // row order, with the counter following cell by cell.
-            const int firstMarker = markerIndex(x, i * 64);
-            for (std::uint64_t bits = changed; bits != 0; bits &= bits - 1) {
-                const int row = std::countr_zero(bits);
-                const bool born = next >> row & 1;
-                liveCount_ += born ? 1 : -1;
-                sink_.setMarkerVisible(firstMarker + row, born);
-            }
+            const Vec sum3 = ones & twos & ~high;
+            const Vec sum4 = ~(ones | twos) & fours;
+            const Vec next = sum3 | (cells & sum4);
+            at(&changes[i][x]) = (next ^ cells) & mask & RowMask[open][i];
         }
     }
 
-    for (int x = lo; x <= hi; ++x)
-        if (changedColumns[x])
-            grid_[x] = next_[x];
-    stirred_ = changedColumns;
+    // The words with changes, in marker order, and NextGrid written for them.
+    Changes list[int(Side) * Words + 2];
+    int n = 0;
+    for (int x = 0; x <= Last; ++x) {
+        for (int i = 0; i < Words; ++i) {
+            const std::uint64_t bits = changes[i][x];
+            const std::uint64_t next = next_.w[i][x] ^ bits;
+            next_.w[i][x] = next;
+            list[n] = {bits, next, markerIndex(x, i * 64)};
+            n += bits != 0;
+        }
+    }
+    list[n] = list[n + 1] = {1, 0, 0};  // the end: marker 0 does not exist
+
+    // One marker call per change, the counter following cell by cell. When a
+    // word runs out of changes the walk moves on to the next one without a
+    // branch, its bits already at hand so that the walk never waits for them.
+    MarkerSink &sink = sink_;
+    int live = liveCount_;
+    const Changes *word = list;
+    std::uint64_t bits = word->bits, ahead = word[1].bits;
+    while (word->firstMarker != 0) {
+        const int row = __builtin_ctzll(bits);  // bits is never 0 here
+        const int born = int(word->next >> row) & 1;
+        const int k = word->firstMarker + row;
+        bits &= bits - 1;
+        const std::uint64_t moveOn = -std::uint64_t(bits == 0);
+        word += moveOn & 1;
+        bits |= moveOn & ahead;
+        ahead = (ahead & ~moveOn) | (word[1].bits & moveOn);
+        live += 2 * born - 1;
+        liveCount_ = live;
+        sink.setMarkerVisible(k, born);
+    }
+
+    grid_ = next_;
     ++generations_;
     if (liveCount_ == 0)
         stopFlag_ = true;

@@ -33,18 +33,21 @@ public:
     virtual void setMarkerColor(int k, Rgb color) = 0;
 };
 
-// One column of the universe as 181 bits, bit y for row y, in three words;
-// the bits above row 180 are always 0.
-struct Column {
-    std::uint64_t w[3] = {0, 0, 0};
-    bool test(int y) const { return w[y >> 6] >> (y & 63) & 1; }
-    void set(int y, bool live)
+// The universe as bits: word i of column x holds rows 64 i to 64 i + 63, row y
+// as bit y & 63. The words of one index lie side by side for all columns, so
+// that the step handles four columns in one vector operation; columns 181 to
+// 183 only pad the last vector and, like the bits above row 180, stay 0.
+enum { Words = 3, PaddedSide = 184 };
+struct alignas(32) Bits {
+    std::uint64_t w[Words][PaddedSide] = {};
+    bool test(int x, int y) const { return w[y >> 6][x] >> (y & 63) & 1; }
+    void set(int x, int y, bool live)
     {
+        std::uint64_t &word = w[y >> 6][x];
         const std::uint64_t bit = std::uint64_t(1) << (y & 63);
-        w[y >> 6] = live ? (w[y >> 6] | bit) : (w[y >> 6] & ~bit);
+        word = live ? (word | bit) : (word & ~bit);
     }
 };
-using Columns = std::array<Column, Side>;
 
 // The model behind the main window. Grid is the current generation, NextGrid the
 // next one while a step runs; outside a step they agree everywhere. In the open
@@ -65,8 +68,8 @@ public:
     void CountCells();
     void NextGeneration();
 
-    bool Grid(int x, int y) const { return grid_[x].test(y); }
-    std::int16_t NextGrid(int x, int y) const { return next_[x].test(y) ? -1 : 0; }
+    bool Grid(int x, int y) const { return grid_.test(x, y); }
+    std::int16_t NextGrid(int x, int y) const { return next_.test(x, y) ? -1 : 0; }
     int Orlo() const { return orlo_; }
     Rgb Color() const { return color_; }
     bool StopFlag() const { return stopFlag_; }
@@ -76,28 +79,17 @@ public:
     int Generations() const { return generations_; }
     void SetGenerations(int generations) { generations_ = generations; }
 
-    const Columns &gridColumns() const { return grid_; }
-
 private:
     void setCell(int x, int y, bool live);
 
     MarkerSink &sink_;
-    Columns grid_{};
-    Columns next_{};
+    Bits grid_{};
+    Bits next_{};
     int orlo_ = 0;
     Rgb color_ = LiveColor;
     bool stopFlag_ = false;
     int liveCount_ = 0;
     int generations_ = 0;
-    // Columns written or changed since the last generation, which must be
-    // judged again with their neighbours; all of them at first.
-    std::array<bool, Side> stirred_ = allColumns();
-    static constexpr std::array<bool, Side> allColumns()
-    {
-        std::array<bool, Side> all{};
-        all.fill(true);
-        return all;
-    }
 };
 
 }  // namespace universe
