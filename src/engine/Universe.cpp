@@ -57,7 +57,8 @@ struct VerticalCounts {
 struct Changes {
     std::uint64_t bits;  // the rows that change
     std::uint64_t next;  // the next state of the word's rows
-    int firstMarker;     // the marker of the word's row 0
+    std::uint64_t *nextWord;  // the word in NextGrid
+    int firstMarker;          // the marker of the word's row 0
 };
 
 }  // namespace
@@ -201,19 +202,17 @@ void Universe::NextGeneration()
         }
     }
 
-    // The words with changes, in marker order, and NextGrid written for them.
+    // The words with changes, in marker order.
     Changes list[int(Side) * Words + 2];
     int n = 0;
     for (int x = 0; x <= Last; ++x) {
         for (int i = 0; i < Words; ++i) {
             const std::uint64_t bits = changes[i][x];
-            const std::uint64_t next = next_.w[i][x] ^ bits;
-            next_.w[i][x] = next;
-            list[n] = {bits, next, markerIndex(x, i * 64)};
+            list[n] = {bits, grid_.w[i][x] ^ bits, &next_.w[i][x], markerIndex(x, i * 64)};
             n += bits != 0;
         }
     }
-    list[n] = list[n + 1] = {1, 0, 0};  // the end: marker 0 does not exist
+    list[n] = list[n + 1] = {1, 0, nullptr, 0};  // the end: marker 0 does not exist
 
     // One marker call per change, the counter following cell by cell. When a
     // word runs out of changes the walk moves on to the next one without a
@@ -226,6 +225,9 @@ void Universe::NextGeneration()
         const int row = __builtin_ctzll(bits);  // bits is never 0 here
         const int born = int(word->next >> row) & 1;
         const int k = word->firstMarker + row;
+        // NextGrid takes the word's next state before its first change is
+        // reported, and keeps it.
+        *word->nextWord = word->next;
         bits &= bits - 1;
         const std::uint64_t moveOn = -std::uint64_t(bits == 0);
         word += moveOn & 1;
