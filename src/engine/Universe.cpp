@@ -61,6 +61,61 @@ struct Changes {
     int firstMarker;          // the marker of the word's row 0
 };
 
+// The rows of every column that change in this generation, within the
+// processed square. Built twice, for AVX2 and for the default target; the
+// machine chooses when the program starts.
+__attribute__((target_clones("avx2", "default")))
+void findChanges(const Bits &grid, int open, std::uint64_t (&changes)[Words][PaddedSide])
+{
+    const std::uint64_t *const columnMask = ColumnMask.m[open];
+
+    VerticalCounts counts;
+    for (int x = 0; x < PaddedSide; x += Lanes) {
+        const Vec c0 = at(&grid.w[0][x]), c1 = at(&grid.w[1][x]), c2 = at(&grid.w[2][x]);
+        // Each row takes the state of the row above it (row 0 that of row 180),
+        // and of the row below it (row 180 that of row 0).
+        const Vec up[Words] = {c0 << 1 | c2 >> TopRow, c1 << 1 | c0 >> 63, (c2 << 1 | c1 >> 63) & TopWordMask};
+        const Vec down[Words] = {c0 >> 1 | c1 << 63, c1 >> 1 | c2 << 63, c2 >> 1 | (c0 & 1) << TopRow};
+        const Vec mid[Words] = {c0, c1, c2};
+        for (int i = 0; i < Words; ++i) {
+            const Vec a = up[i], b = mid[i], d = down[i];
+            at(&counts.ones[i][x + 1]) = a ^ b ^ d;
+            at(&counts.twos[i][x + 1]) = (a & b) | (d & (a | b));
+        }
+    }
+    for (int i = 0; i < Words; ++i) {
+        counts.ones[i][0] = counts.ones[i][Last + 1];
+        counts.twos[i][0] = counts.twos[i][Last + 1];
+        counts.ones[i][Last + 2] = counts.ones[i][1];
+        counts.twos[i][Last + 2] = counts.twos[i][1];
+    }
+
+    for (int x = 0; x < PaddedSide; x += Lanes) {
+        const Vec mask = at(&columnMask[x]);
+        for (int i = 0; i < Words; ++i) {
+            const Vec lo = at(&counts.ones[i][x]), mo = at(&counts.ones[i][x + 1]),
+                      ro = at(&counts.ones[i][x + 2]);
+            const Vec lt = at(&counts.twos[i][x]), mt = at(&counts.twos[i][x + 1]),
+                      rt = at(&counts.twos[i][x + 2]);
+            const Vec cells = at(&grid.w[i][x]);
+            // Sum of the nine cells = ones + 2 * (the three twos and the ones' carry).
+            const Vec ones = lo ^ mo ^ ro;
+            const Vec carry = (lo & mo) | (ro & (lo | mo));
+            const Vec s1 = lt ^ mt, c1 = lt & mt;
+            const Vec s2 = rt ^ carry, c2 = rt & carry;
+            const Vec twos = s1 ^ s2, c3 = s1 & s2;
+            // At most four twos: c1 + c2 + c3 is 0, 1 or 2, so sums of 8 and 9
+            // show as "fours or eights", which is all the rule needs.
+            const Vec fours = c1 ^ c2 ^ c3, high = c1 | c2 | c3;
+            // Born or surviving with 2 neighbours (sum 3), surviving with 3 (sum 4).
+            const Vec sum3 = ones & twos & ~high;
+            const Vec sum4 = ~(ones | twos) & fours;
+            const Vec next = sum3 | (cells & sum4);
+            at(&changes[i][x]) = (next ^ cells) & mask & RowMask[open][i];
+        }
+    }
+}
+
 }  // namespace
 
 void Universe::InitUniverse()
@@ -153,54 +208,9 @@ void Universe::CountCells()
 void Universe::NextGeneration()
 {
     const int open = orlo_ != 0;
-    const std::uint64_t *const columnMask = ColumnMask.m[open];
-
-    VerticalCounts counts;
-    for (int x = 0; x < PaddedSide; x += Lanes) {
-        const Vec c0 = at(&grid_.w[0][x]), c1 = at(&grid_.w[1][x]), c2 = at(&grid_.w[2][x]);
-        // Each row takes the state of the row above it (row 0 that of row 180),
-        // and of the row below it (row 180 that of row 0).
-        const Vec up[Words] = {c0 << 1 | c2 >> TopRow, c1 << 1 | c0 >> 63, (c2 << 1 | c1 >> 63) & TopWordMask};
-        const Vec down[Words] = {c0 >> 1 | c1 << 63, c1 >> 1 | c2 << 63, c2 >> 1 | (c0 & 1) << TopRow};
-        const Vec mid[Words] = {c0, c1, c2};
-        for (int i = 0; i < Words; ++i) {
-            const Vec a = up[i], b = mid[i], d = down[i];
-            at(&counts.ones[i][x + 1]) = a ^ b ^ d;
-            at(&counts.twos[i][x + 1]) = (a & b) | (d & (a | b));
-        }
-    }
-    for (int i = 0; i < Words; ++i) {
-        counts.ones[i][0] = counts.ones[i][Last + 1];
-        counts.twos[i][0] = counts.twos[i][Last + 1];
-        counts.ones[i][Last + 2] = counts.ones[i][1];
-        counts.twos[i][Last + 2] = counts.twos[i][1];
-    }
 
     std::uint64_t changes[Words][PaddedSide];
-    for (int x = 0; x < PaddedSide; x += Lanes) {
-        const Vec mask = at(&columnMask[x]);
-        for (int i = 0; i < Words; ++i) {
-            const Vec lo = at(&counts.ones[i][x]), mo = at(&counts.ones[i][x + 1]),
-                      ro = at(&counts.ones[i][x + 2]);
-            const Vec lt = at(&counts.twos[i][x]), mt = at(&counts.twos[i][x + 1]),
-                      rt = at(&counts.twos[i][x + 2]);
-            const Vec cells = at(&grid_.w[i][x]);
-            // Sum of the nine cells = ones + 2 * (the three twos and the ones' carry).
-            const Vec ones = lo ^ mo ^ ro;
-            const Vec carry = (lo & mo) | (ro & (lo | mo));
-            const Vec s1 = lt ^ mt, c1 = lt & mt;
-            const Vec s2 = rt ^ carry, c2 = rt & carry;
-            const Vec twos = s1 ^ s2, c3 = s1 & s2;
-            // At most four twos: c1 + c2 + c3 is 0, 1 or 2, so sums of 8 and 9
-            // show as "fours or eights", which is all the rule needs.
-            const Vec fours = c1 ^ c2 ^ c3, high = c1 | c2 | c3;
-            // Born or surviving with 2 neighbours (sum 3), surviving with 3 (sum 4).
-            const Vec sum3 = ones & twos & ~high;
-            const Vec sum4 = ~(ones | twos) & fours;
-            const Vec next = sum3 | (cells & sum4);
-            at(&changes[i][x]) = (next ^ cells) & mask & RowMask[open][i];
-        }
-    }
+    findChanges(grid_, open, changes);
 
     // The words with changes, in marker order.
     Changes list[int(Side) * Words + 2];
