@@ -18,7 +18,6 @@ Surface::Surface(QSize drawingArea, QWidget *parent)
     setFixedSize(drawingArea + QSize(2 * BorderWidth, 2 * BorderWidth));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    buckets_.resize(std::size_t(bucketColumns_) * bucketRows_);
     image_.fill(background_);
 }
 
@@ -31,52 +30,65 @@ void Surface::setBackground(const QColor &color)
 int Surface::addSquare(const QRect &rect, const QColor &fill, bool bordered,
                        const QColor &borderColor, bool visible)
 {
-    return add({Shape::Square, rect, QLine(), fill.rgb(), borderColor.rgb(), bordered, visible, false});
+    return add({rect, fill.rgb(), borderColor.rgb(),
+                quint8((bordered ? Bordered : 0) | (visible ? Visible : 0))});
 }
 
 int Surface::addLine(const QLine &line, const QColor &color, bool visible)
 {
+    lines_.push_back(line);
     const QRect bounds = QRect(line.p1(), line.p2()).normalized();
-    return add({Shape::Line, bounds, line, color.rgb(), color.rgb(), false, visible, false});
+    return add({bounds, color.rgb(), quint32(lines_.size() - 1), quint8(IsLine | (visible ? Visible : 0))});
 }
 
 int Surface::add(const Shape &shape)
 {
     const int id = int(shapes_.size());
     shapes_.push_back(shape);
-    index(id);
-    if (shape.visible)
+    indexStale_ = true;
+    if (shape.flags & Visible)
         markDirty(id);
     return id;
 }
 
-void Surface::index(int id)
+QLine Surface::line(int id) const
 {
-    const QRect r = shapes_[id].bounds & image_.rect();
-    if (r.isEmpty())
-        return;
-    for (int by = r.top() / BucketSize; by <= r.bottom() / BucketSize; ++by)
-        for (int bx = r.left() / BucketSize; bx <= r.right() / BucketSize; ++bx)
-            bucket(bx, by).push_back(id);
+    const Shape &shape = shapes_[id];
+    return shape.flags & IsLine ? lines_[shape.extra] : QLine();
 }
 
-void Surface::unindex(int id)
+// Counts the shapes of each tile, then places their ids: two passes over the
+// shapes, and one allocation, however many shapes there are.
+void Surface::buildIndex()
 {
-    const QRect r = shapes_[id].bounds & image_.rect();
-    if (r.isEmpty())
-        return;
-    for (int by = r.top() / BucketSize; by <= r.bottom() / BucketSize; ++by)
-        for (int bx = r.left() / BucketSize; bx <= r.right() / BucketSize; ++bx) {
-            std::vector<int> &ids = bucket(bx, by);
-            ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
-        }
+    const int tiles = bucketColumns_ * bucketRows_;
+    bucketStart_.assign(std::size_t(tiles) + 1, 0);
+    const QRect area = image_.rect();
+    auto forEachTile = [&](const Shape &shape, auto &&visit) {
+        const QRect r = shape.bounds & area;
+        if (r.isEmpty())
+            return;
+        for (int by = r.top() / BucketSize; by <= r.bottom() / BucketSize; ++by)
+            for (int bx = r.left() / BucketSize; bx <= r.right() / BucketSize; ++bx)
+                visit(by * bucketColumns_ + bx);
+    };
+    for (const Shape &shape : shapes_)
+        forEachTile(shape, [&](int tile) { ++bucketStart_[tile + 1]; });
+    for (int t = 0; t < tiles; ++t)
+        bucketStart_[t + 1] += bucketStart_[t];
+    bucketIds_.resize(std::size_t(bucketStart_[tiles]));
+    std::vector<int> next(bucketStart_.begin(), bucketStart_.end() - 1);
+    for (int id = 0; id < int(shapes_.size()); ++id)
+        forEachTile(shapes_[id], [&](int tile) { bucketIds_[next[tile]++] = id; });
+    indexStale_ = false;
 }
 
 void Surface::setShapeVisible(int id, bool visible)
 {
-    if (shapes_[id].visible == visible)
+    Shape &shape = shapes_[id];
+    if (bool(shape.flags & Visible) == visible)
         return;
-    shapes_[id].visible = visible;
+    shape.flags ^= Visible;
     markDirty(id);
 }
 
@@ -86,44 +98,53 @@ void Surface::setShapeColor(int id, const QColor &color)
     if (shapes_[id].color == rgb)
         return;
     shapes_[id].color = rgb;
-    if (shapes_[id].visible)
+    if (shapes_[id].flags & Visible)
         markDirty(id);
 }
 
 void Surface::setLine(int id, const QLine &line)
 {
     Shape &shape = shapes_[id];
-    if (shape.line == line)
+    if (!(shape.flags & IsLine) || lines_[shape.extra] == line)
         return;
-    if (shape.visible)
+    if (shape.flags & Visible)
         markDirty(shape.bounds);
-    unindex(id);
-    shape.line = line;
+    lines_[shape.extra] = line;
     shape.bounds = QRect(line.p1(), line.p2()).normalized();
-    index(id);
-    if (shape.visible)
+    indexStale_ = true;
+    if (shape.flags & Visible)
         markDirty(id);
 }
 
 void Surface::markDirty(int id)
 {
-    if (!shapes_[id].dirty) {
-        shapes_[id].dirty = true;
+    if (!(shapes_[id].flags & Dirty)) {
+        shapes_[id].flags |= Dirty;
         dirtyShapes_.push_back(id);
     }
-    if (!flushPending_) {
-        flushPending_ = true;
-        QMetaObject::invokeMethod(this, &Surface::flush, Qt::QueuedConnection);
-    }
+    scheduleFlush();
 }
 
 void Surface::markDirty(const QRect &rect)
 {
     dirtyRects_.push_back(rect);
-    if (!flushPending_) {
-        flushPending_ = true;
-        QMetaObject::invokeMethod(this, &Surface::flush, Qt::QueuedConnection);
-    }
+    scheduleFlush();
+}
+
+// A hidden surface keeps its changes until it is shown or its picture is
+// asked for: a window made at start-up and shown later (or never) does not
+// paint its image at start-up.
+void Surface::scheduleFlush()
+{
+    if (flushPending_)
+        return;
+    flushPending_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (isVisible())
+                flush();
+        },
+        Qt::QueuedConnection);
 }
 
 // Brings the image up to date with every change since the last turn of the
@@ -134,13 +155,18 @@ void Surface::flush()
         return;
     flushPending_ = false;
     for (int id : dirtyShapes_) {
-        shapes_[id].dirty = false;
+        shapes_[id].flags &= quint8(~Dirty);
         dirtyRects_.push_back(shapes_[id].bounds);
     }
     dirtyShapes_.clear();
+    const QRect area = image_.rect();
+    // A change of background paints everything: the other rectangles are in it.
+    if (std::any_of(dirtyRects_.begin(), dirtyRects_.end(), [&](const QRect &r) { return r.contains(area); })) {
+        dirtyRects_.assign(1, area);
+    }
     QRect changed;
     for (const QRect &rect : dirtyRects_) {
-        const QRect r = rect & image_.rect();
+        const QRect r = rect & area;
         if (r.isEmpty())
             continue;
         repaintRect(r);
@@ -160,13 +186,19 @@ void Surface::repaintRect(const QRect &rect)
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         std::fill_n(bits + y * stride + rect.left(), rect.width(), background_);
 
+    if (indexStale_)
+        buildIndex();
     thread_local std::vector<int> ids;
     ids.clear();
     for (int by = rect.top() / BucketSize; by <= rect.bottom() / BucketSize; ++by)
-        for (int bx = rect.left() / BucketSize; bx <= rect.right() / BucketSize; ++bx)
-            for (int id : bucket(bx, by))
-                if (shapes_[id].visible && shapes_[id].bounds.intersects(rect))
+        for (int bx = rect.left() / BucketSize; bx <= rect.right() / BucketSize; ++bx) {
+            const int tile = by * bucketColumns_ + bx;
+            for (int i = bucketStart_[tile]; i < bucketStart_[tile + 1]; ++i) {
+                const int id = bucketIds_[i];
+                if ((shapes_[id].flags & Visible) && shapes_[id].bounds.intersects(rect))
                     ids.push_back(id);
+            }
+        }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     for (int id : ids)
@@ -175,22 +207,23 @@ void Surface::repaintRect(const QRect &rect)
 
 void Surface::drawShape(const Shape &shape, const QRect &clip)
 {
-    if (shape.kind == Shape::Line) {
+    if (shape.flags & IsLine) {
         QPainter painter(&image_);
         painter.setClipRect(clip);
         painter.setPen(QPen(QColor::fromRgb(shape.color), 1));
-        painter.drawLine(shape.line);
+        painter.drawLine(lines_[shape.extra]);
         return;
     }
     QRgb *const bits = reinterpret_cast<QRgb *>(image_.bits());
     const int stride = int(image_.bytesPerLine() / sizeof(QRgb));
     const QRect r = shape.bounds & clip;
-    const QRect inner = shape.bordered ? shape.bounds.adjusted(1, 1, -1, -1) : shape.bounds;
+    const QRect inner = shape.flags & Bordered ? shape.bounds.adjusted(1, 1, -1, -1) : shape.bounds;
+    const QRgb borderColor = shape.extra;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         QRgb *row = bits + y * stride;
         const bool borderRow = y < inner.top() || y > inner.bottom();
         for (int x = r.left(); x <= r.right(); ++x)
-            row[x] = (borderRow || x < inner.left() || x > inner.right()) ? shape.borderColor
+            row[x] = (borderRow || x < inner.left() || x > inner.right()) ? borderColor
                                                                            : shape.color;
     }
 }
@@ -212,6 +245,8 @@ void Surface::paintEvent(QPaintEvent *event)
 // Watches the top-level window's own mouse events for their exact positions.
 bool Surface::event(QEvent *event)
 {
+    if (event->type() == QEvent::Show)
+        flush();
     if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange) {
         QWindow *handle = window()->windowHandle();
         if (handle && handle != watchedWindow_) {

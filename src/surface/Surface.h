@@ -38,10 +38,13 @@ public:
     void setShapeVisible(int id, bool visible);
     void setShapeColor(int id, const QColor &color);  // fill of a square, pen of a line
     void setLine(int id, const QLine &line);
-    bool isShapeVisible(int id) const { return shapes_[id].visible; }
+    bool isShapeVisible(int id) const { return shapes_[id].flags & Visible; }
     QColor shapeColor(int id) const { return QColor::fromRgb(shapes_[id].color); }
     QRect shapeRect(int id) const { return shapes_[id].bounds; }
-    QLine line(int id) const { return shapes_[id].line; }
+    QLine line(int id) const;
+
+    // Room for this many shapes, so that adding them does not move the list.
+    void reserveShapes(int count) { shapes_.reserve(std::size_t(count)); }
 
     // What the surface shows, pixel for pixel, with everything pending applied.
     QImage picture();
@@ -60,30 +63,29 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    // 28 bytes: a main window holds one for each of its 32,761 cells. A line's
+    // end points live in lines_, the slot a square uses for its border colour
+    // holding the line's index there.
     struct Shape {
-        enum Kind { Square, Line } kind;
         QRect bounds;  // the pixels it can cover
-        QLine line;
         QRgb color;
-        QRgb borderColor;
-        bool bordered;
-        bool visible;
-        bool dirty;
+        quint32 extra;  // border colour of a square, index in lines_ of a line
+        quint8 flags;
     };
+    enum : quint8 { IsLine = 1, Bordered = 2, Visible = 4, Dirty = 8 };
 
     enum { BucketSize = 8 };
 
     int add(const Shape &shape);
-    void index(int id);
-    void unindex(int id);
+    void buildIndex();
     void markDirty(int id);
     void markDirty(const QRect &rect);
+    void scheduleFlush();
     void flush();
     void repaintRect(const QRect &rect);
     void drawShape(const Shape &shape, const QRect &clip);
     QPointF toDrawingArea(const QPointF &widgetPosition) const;
     bool onDrawingArea(const QPointF &position) const;
-    std::vector<int> &bucket(int bx, int by) { return buckets_[by * bucketColumns_ + bx]; }
 
     // The pointer position as the top-level window received it: the widget's own
     // is rounded to whole logical pixels, which on a scaled screen puts the last
@@ -95,7 +97,13 @@ private:
     QImage image_;
     QRgb background_;
     std::vector<Shape> shapes_;
-    std::vector<std::vector<int>> buckets_;  // shape ids by the 8 x 8 tiles they touch
+    std::vector<QLine> lines_;
+    // Shape ids by the 8 x 8 tiles they touch, in creation order: the ids of
+    // tile t are bucketIds_[bucketStart_[t]] up to bucketStart_[t + 1]. Built in
+    // one pass when a repaint first needs it after shapes were added or moved.
+    std::vector<int> bucketStart_;
+    std::vector<int> bucketIds_;
+    bool indexStale_ = true;
     int bucketColumns_;
     int bucketRows_;
     std::vector<int> dirtyShapes_;

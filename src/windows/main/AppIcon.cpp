@@ -17,10 +17,13 @@ QImage drawAppIcon(int size)
     return size == 16 ? image : image.scaled(size, size, Qt::KeepAspectRatio, Qt::FastTransformation);
 }
 
+// The window needs the 16 x 16 picture, a desktop's task list the 32 x 32;
+// QIcon scales one of them for any other size. The larger installed icons are
+// drawn at build time, so start-up does not pay for them.
 QIcon appIcon()
 {
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
+    for (int size : {16, 32})
         icon.addPixmap(QPixmap::fromImage(drawAppIcon(size)));
     return icon;
 }

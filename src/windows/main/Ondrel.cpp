@@ -6,16 +6,26 @@
 #include "surface/Surface.h"
 #include "windows/zoom/Espanso.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionFrame>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using universe::Last;
 
@@ -39,6 +49,78 @@ QGroupBox *makeGroup(QWidget *parent, const char *name, const QString &caption, 
     return group;
 }
 
+// The read-outs' style: the application's, except that the empty box of a
+// read-out, on what its group box shows below it, is drawn once and then
+// copied. During a run the counters are repainted every generation, and the
+// rounded, antialiased box and the group box under it cost more than the
+// digits. With what lies below in the copy a read-out is opaque, so neither its
+// group box nor the window is repainted under it, and the pixels are the same.
+class ReadOutStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        QWidget *below = widget ? widget->parentWidget() : nullptr;
+        if (element != PE_PanelLineEdit || !below || option->rect != widget->rect()) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const qreal ratio = painter->device()->devicePixelRatio();
+        auto same = [&](const Box &box) {
+            return box.widget == widget && box.geometry == widget->geometry() && box.state == option->state &&
+                   box.ratio == ratio && box.palette == option->palette && box.belowPalette == below->palette() &&
+                   box.belowEnabled == below->isEnabled();
+        };
+        auto box = std::find_if(boxes_.begin(), boxes_.end(), same);
+        if (box == boxes_.end()) {
+            boxes_.erase(std::remove_if(boxes_.begin(), boxes_.end(),
+                                        [&](const Box &b) { return !b.widget || b.widget == widget; }),
+                         boxes_.end());
+            QPixmap picture(option->rect.size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QPainter boxPainter(&picture);
+            below->render(&boxPainter, QPoint(), QRegion(widget->geometry()), QWidget::DrawWindowBackground);
+            QProxyStyle::drawPrimitive(element, option, &boxPainter, widget);
+            boxPainter.end();
+            boxes_.push_back({const_cast<QWidget *>(widget), widget->geometry(), option->state, ratio, option->palette, below->palette(),
+                              below->isEnabled(), picture});
+            box = boxes_.end() - 1;
+        }
+        painter->drawPixmap(option->rect.topLeft(), box->picture);
+    }
+
+    // A read-out's box goes with it.
+    void unpolish(QWidget *widget) override
+    {
+        boxes_.erase(std::remove_if(boxes_.begin(), boxes_.end(), [&](const Box &b) { return b.widget == widget; }),
+                     boxes_.end());
+        QProxyStyle::unpolish(widget);
+    }
+
+private:
+    struct Box {
+        QPointer<QWidget> widget;  // null once the read-out is gone
+        QRect geometry;
+        State state;
+        qreal ratio;
+        QPalette palette;
+        QPalette belowPalette;
+        bool belowEnabled;
+        QPixmap picture;
+    };
+    mutable std::vector<Box> boxes_;
+};
+
+// Shared by every read-out, and kept to the end: a widget must not outlive its style.
+QStyle *readOutStyle()
+{
+    static QStyle *const style = new ReadOutStyle(QStyleFactory::create(QApplication::style()->name()));
+    return style;
+}
+
 // A display: right-aligned, always disabled, written only by the program.
 QLineEdit *makeReadOut(QWidget *parent, const char *name, QRect geometry, const QString &text)
 {
@@ -49,6 +131,8 @@ QLineEdit *makeReadOut(QWidget *parent, const char *name, QRect geometry, const 
     box->setAlignment(Qt::AlignRight);
     box->setReadOnly(true);
     box->setEnabled(false);
+    box->setStyle(readOutStyle());
+    box->setAttribute(Qt::WA_OpaquePaintEvent);
     return box;
 }
 
@@ -71,6 +155,7 @@ Ondrel::Ondrel()
     sfondo_->setAccessibleName(QStringLiteral("Sfondo"));
     sfondo_->move(0, 0);
     sfondo_->setEnabled(false);
+    sfondo_->reserveShapes(1 + universe::MarkerCount);  // Cella(0) and the markers
     templateShape_ = sfondo_->addSquare(QRect(272, 272, Pitch, Pitch), toQColor(universe::LiveColor),
                                         false, sfondo_->background(), false);
 
