@@ -41,6 +41,15 @@ int Surface::addLine(const QLine &line, const QColor &color, bool visible)
     return add({bounds, color.rgb(), quint32(lines_.size() - 1), quint8(IsLine | (visible ? Visible : 0))});
 }
 
+int Surface::addCopy(int model, const QPoint &topLeft)
+{
+    Shape shape = shapes_[model];
+    Q_ASSERT(!(shape.flags & IsLine));
+    shape.flags &= quint8(~Dirty);
+    shape.bounds.moveTopLeft(topLeft);
+    return add(shape);
+}
+
 int Surface::add(const Shape &shape)
 {
     const int id = int(shapes_.size());

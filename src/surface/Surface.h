@@ -33,6 +33,8 @@ public:
     int addSquare(const QRect &rect, const QColor &fill, bool bordered, const QColor &borderColor,
                   bool visible);
     int addLine(const QLine &line, const QColor &color, bool visible);
+    // A new square like the square `model` (size, colours, border, visibility), moved to `topLeft`.
+    int addCopy(int model, const QPoint &topLeft);
     int shapeCount() const { return int(shapes_.size()); }
 
     void setShapeVisible(int id, bool visible);

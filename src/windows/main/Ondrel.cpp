@@ -237,10 +237,10 @@ QColor Ondrel::toQColor(universe::Rgb rgb)
 
 void Ondrel::createMarker(int k, int x, int y, universe::Rgb color)
 {
-    const QRect pitch = sfondo_->shapeRect(templateShape_);
-    const int id = sfondo_->addSquare(QRect(x * pitch.width(), y * pitch.height(), pitch.width(),
-                                            pitch.height()),
-                                      toQColor(color), false, sfondo_->background(), false);
+    // A copy of the template Cella(0), whose size is the pitch.
+    const QSize pitch = sfondo_->shapeRect(templateShape_).size();
+    const int id = sfondo_->addCopy(templateShape_, QPoint(x * pitch.width(), y * pitch.height()));
+    sfondo_->setShapeColor(id, toQColor(color));
     if (k == 1)
         firstMarkerShape_ = id;
 }

@@ -59,11 +59,10 @@ Espanso::Espanso(Ondrel &main)
     const QColor face = sfondo_->background();
     const QColor borderColor = palette().color(QPalette::WindowText);
     templateShape_ = sfondo_->addSquare(QRect(144, 144, 13, 13), face, true, borderColor, false);
-    const QRect cell = sfondo_->shapeRect(templateShape_);
     for (int i = 0; i < Side; ++i)
         for (int j = 0; j < Side; ++j) {
-            sfondo_->addSquare(QRect(QPoint(pitchX() * i, pitchY() * j), cell.size()), face, true,
-                               borderColor, true);
+            const int square = sfondo_->addCopy(templateShape_, QPoint(pitchX() * i, pitchY() * j));
+            sfondo_->setShapeVisible(square, true);
             ZoomGrid[i][j] = false;
             CopyBuffer[i][j] = 0;
         }
