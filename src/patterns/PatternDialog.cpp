@@ -2,6 +2,7 @@
 
 #include "DriveList.h"
 #include "FolderList.h"
+#include "windows/Controls.h"
 #include "windows/main/Ondrel.h"
 
 #include <QCloseEvent>
@@ -17,10 +18,7 @@ PatternDialog::PatternDialog(Ondrel &main, const QString &caption, QSize client,
 {
     setWindowTitle(caption);
     setFixedSize(client);
-    // The same small font as the main window: the controls have fixed pixel sizes.
-    QFont small = font();
-    small.setPixelSize(11);
-    setFont(small);
+    useSmallFont(this);
 
     dir_ = new FolderList(this);
     dir_->setObjectName(QStringLiteral("Dir"));
@@ -30,13 +28,8 @@ PatternDialog::PatternDialog(Ondrel &main, const QString &caption, QSize client,
     drive_->setObjectName(QStringLiteral("Drive"));
     drive_->setGeometry(8, buttonsTop, 161, 21);
 
-    exit_ = new QPushButton(QStringLiteral("Exit"), this);
-    exit_->setObjectName(QStringLiteral("Exit"));
-    exit_->setGeometry(216, buttonsTop, 41, 33);
-
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName(QStringLiteral("OK"));
-    ok_->setGeometry(264, buttonsTop, 41, 33);
+    exit_ = makeButton(this, "Exit", QStringLiteral("Exit"), {216, buttonsTop, 41, 33});
+    ok_ = makeButton(this, "OK", QStringLiteral("OK"), {264, buttonsTop, 41, 33});
 
     connect(dir_, &FolderList::folderOpened, this, &PatternDialog::openFolder);
     connect(drive_, &DriveList::driveChosen, this, &PatternDialog::chooseDrive);

@@ -3,6 +3,7 @@
 #include "DriveList.h"
 #include "FolderList.h"
 #include "PatternTransfer.h"
+#include "windows/Controls.h"
 #include "windows/main/Ondrel.h"
 
 #include <QDir>
@@ -12,9 +13,7 @@
 
 Salva::Salva(Ondrel &main) : PatternDialog(main, QStringLiteral("Salva"), QSize(315, 169), 128)
 {
-    auto *frame = new QGroupBox(QStringLiteral("Nome file"), this);
-    frame->setObjectName(QStringLiteral("Frame"));
-    frame->setGeometry(8, 80, 249, 41);
+    QGroupBox *frame = makeGroup(this, "Frame", QStringLiteral("Nome file"), {8, 80, 249, 41});
 
     text_ = new QLineEdit(frame);
     text_->setObjectName(QStringLiteral("Text"));

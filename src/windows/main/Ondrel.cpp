@@ -4,139 +4,22 @@
 #include "patterns/Caric.h"
 #include "patterns/Salva.h"
 #include "surface/Surface.h"
+#include "windows/Controls.h"
 #include "windows/zoom/Espanso.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
-#include <QPointer>
-#include <QProxyStyle>
-#include <QStyleFactory>
-#include <QStyleOptionFrame>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <algorithm>
 #include <cmath>
-#include <memory>
-#include <vector>
 
 using universe::Last;
 
-namespace {
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, int left,
-                        int top, bool enabled)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(left, top, 41, 25);
-    button->setEnabled(enabled);
-    return button;
-}
-
-QGroupBox *makeGroup(QWidget *parent, const char *name, const QString &caption, QRect geometry)
-{
-    auto *group = new QGroupBox(caption, parent);
-    group->setObjectName(QLatin1String(name));
-    group->setGeometry(geometry);
-    return group;
-}
-
-// The read-outs' style: the application's, except that the empty box of a
-// read-out, on what its group box shows below it, is drawn once and then
-// copied. During a run the counters are repainted every generation, and the
-// rounded, antialiased box and the group box under it cost more than the
-// digits. With what lies below in the copy a read-out is opaque, so neither its
-// group box nor the window is repainted under it, and the pixels are the same.
-class ReadOutStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-
-    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
-                       const QWidget *widget) const override
-    {
-        QWidget *below = widget ? widget->parentWidget() : nullptr;
-        if (element != PE_PanelLineEdit || !below || option->rect != widget->rect()) {
-            QProxyStyle::drawPrimitive(element, option, painter, widget);
-            return;
-        }
-        const qreal ratio = painter->device()->devicePixelRatio();
-        auto same = [&](const Box &box) {
-            return box.widget == widget && box.geometry == widget->geometry() && box.state == option->state &&
-                   box.ratio == ratio && box.palette == option->palette && box.belowPalette == below->palette() &&
-                   box.belowEnabled == below->isEnabled();
-        };
-        auto box = std::find_if(boxes_.begin(), boxes_.end(), same);
-        if (box == boxes_.end()) {
-            boxes_.erase(std::remove_if(boxes_.begin(), boxes_.end(),
-                                        [&](const Box &b) { return !b.widget || b.widget == widget; }),
-                         boxes_.end());
-            QPixmap picture(option->rect.size() * ratio);
-            picture.setDevicePixelRatio(ratio);
-            picture.fill(Qt::transparent);
-            QPainter boxPainter(&picture);
-            below->render(&boxPainter, QPoint(), QRegion(widget->geometry()), QWidget::DrawWindowBackground);
-            QProxyStyle::drawPrimitive(element, option, &boxPainter, widget);
-            boxPainter.end();
-            boxes_.push_back({const_cast<QWidget *>(widget), widget->geometry(), option->state, ratio, option->palette, below->palette(),
-                              below->isEnabled(), picture});
-            box = boxes_.end() - 1;
-        }
-        painter->drawPixmap(option->rect.topLeft(), box->picture);
-    }
-
-    // A read-out's box goes with it.
-    void unpolish(QWidget *widget) override
-    {
-        boxes_.erase(std::remove_if(boxes_.begin(), boxes_.end(), [&](const Box &b) { return b.widget == widget; }),
-                     boxes_.end());
-        QProxyStyle::unpolish(widget);
-    }
-
-private:
-    struct Box {
-        QPointer<QWidget> widget;  // null once the read-out is gone
-        QRect geometry;
-        State state;
-        qreal ratio;
-        QPalette palette;
-        QPalette belowPalette;
-        bool belowEnabled;
-        QPixmap picture;
-    };
-    mutable std::vector<Box> boxes_;
-};
-
-// Shared by every read-out, and kept to the end: a widget must not outlive its style.
-QStyle *readOutStyle()
-{
-    static QStyle *const style = new ReadOutStyle(QStyleFactory::create(QApplication::style()->name()));
-    return style;
-}
-
-// A display: right-aligned, always disabled, written only by the program.
-QLineEdit *makeReadOut(QWidget *parent, const char *name, QRect geometry, const QString &text)
-{
-    auto *box = new QLineEdit(text, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setAccessibleName(QLatin1String(name));
-    box->setGeometry(geometry);
-    box->setAlignment(Qt::AlignRight);
-    box->setReadOnly(true);
-    box->setEnabled(false);
-    box->setStyle(readOutStyle());
-    box->setAttribute(Qt::WA_OpaquePaintEvent);
-    return box;
-}
-
-}  // namespace
 
 Ondrel::Ondrel()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -145,10 +28,7 @@ Ondrel::Ondrel()
     setWindowTitle(QStringLiteral("Ondrel"));
     setWindowIcon(appIcon());
     setFixedSize(ClientWidth, ClientHeight);
-    // The controls have fixed pixel sizes; a small font keeps every caption inside them.
-    QFont small = font();
-    small.setPixelSize(11);
-    setFont(small);
+    useSmallFont(this);
 
     sfondo_ = new Surface(QSize(542, 542), this);
     sfondo_->setObjectName(QStringLiteral("Sfondo"));
@@ -159,14 +39,17 @@ Ondrel::Ondrel()
     templateShape_ = sfondo_->addSquare(QRect(272, 272, Pitch, Pitch), toQColor(universe::LiveColor),
                                         false, sfondo_->background(), false);
 
-    start_ = makeButton(this, "Start", QStringLiteral("Start"), 0, 552, false);
-    memo_ = makeButton(this, "Memo", QStringLiteral("Save"), 48, 552, true);
-    cancella_ = makeButton(this, "Cancella", QStringLiteral("Clear"), 96, 552, false);
-    esci_ = makeButton(this, "Esci", QStringLiteral("Exit"), 144, 552, true);
-    fine_ = makeButton(this, "Fine", QStringLiteral("Stop"), 0, 584, false);
-    carica_ = makeButton(this, "Carica", QStringLiteral("Load"), 48, 584, true);
-    configura_ = makeButton(this, "Configura", QStringLiteral("Config"), 96, 584, true);
-    passo_ = makeButton(this, "Passo", QStringLiteral("Step"), 144, 584, false);
+    start_ = makeButton(this, "Start", QStringLiteral("Start"), {0, 552, 41, 25});
+    memo_ = makeButton(this, "Memo", QStringLiteral("Save"), {48, 552, 41, 25});
+    cancella_ = makeButton(this, "Cancella", QStringLiteral("Clear"), {96, 552, 41, 25});
+    esci_ = makeButton(this, "Esci", QStringLiteral("Exit"), {144, 552, 41, 25});
+    fine_ = makeButton(this, "Fine", QStringLiteral("Stop"), {0, 584, 41, 25});
+    carica_ = makeButton(this, "Carica", QStringLiteral("Load"), {48, 584, 41, 25});
+    configura_ = makeButton(this, "Configura", QStringLiteral("Config"), {96, 584, 41, 25});
+    passo_ = makeButton(this, "Passo", QStringLiteral("Step"), {144, 584, 41, 25});
+    // Until "Config" (or "Load") there is nothing to run or clear.
+    for (QPushButton *button : {start_, cancella_, fine_, passo_})
+        button->setEnabled(false);
 
     QGroupBox *universo = makeGroup(this, "Frame1", QStringLiteral("Universo"), {192, 560, 121, 41});
     bordo_[0] = new QRadioButton(QStringLiteral("Ciclico"), universo);

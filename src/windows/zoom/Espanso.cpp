@@ -3,6 +3,7 @@
 #include "ArrowImage.h"
 #include "ArrowPicture.h"
 #include "surface/Surface.h"
+#include "windows/Controls.h"
 #include "windows/main/Ondrel.h"
 
 #include <QCloseEvent>
@@ -13,29 +14,6 @@
 #include <QShowEvent>
 #include <cmath>
 
-namespace {
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, int left, int top)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(left, top, 41, 33);
-    return button;
-}
-
-// A display: right-aligned, always disabled, written only by the program.
-QLineEdit *makeReadOut(QWidget *parent, const char *name, QRect geometry)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(geometry);
-    box->setAlignment(Qt::AlignRight);
-    box->setReadOnly(true);
-    box->setEnabled(false);
-    return box;
-}
-
-}  // namespace
 
 Espanso::Espanso(Ondrel &main)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
@@ -43,10 +21,7 @@ Espanso::Espanso(Ondrel &main)
     setObjectName(QStringLiteral("Espanso"));
     setWindowTitle(QStringLiteral("Espansione"));
     resize(ClientWidth, ClientHeight);
-    // The controls have fixed pixel sizes; a small font keeps every caption inside them.
-    QFont small = font();
-    small.setPixelSize(11);
-    setFont(small);
+    useSmallFont(this);
 
     sfondo_ = new Surface(QSize(301, 301), this);
     sfondo_->setObjectName(QStringLiteral("Sfondo"));
@@ -70,14 +45,12 @@ Espanso::Espanso(Ondrel &main)
     lineX_ = sfondo_->addLine(QLine(0, 100, 300, 100), red, false);
     lineY_ = sfondo_->addLine(QLine(100, 0, 100, 300), red, false);
 
-    QPushButton *flipH = makeButton(this, "FlipH", QStringLiteral("Flip O"), 8, 312);
-    QPushButton *flipV = makeButton(this, "FlipV", QStringLiteral("Flip V"), 56, 312);
-    QPushButton *copia = makeButton(this, "Copia", QStringLiteral("Copia"), 104, 312);
-    QPushButton *incolla = makeButton(this, "Incolla", QStringLiteral("Incolla"), 152, 312);
+    QPushButton *flipH = makeButton(this, "FlipH", QStringLiteral("Flip O"), {8, 312, 41, 33});
+    QPushButton *flipV = makeButton(this, "FlipV", QStringLiteral("Flip V"), {56, 312, 41, 33});
+    QPushButton *copia = makeButton(this, "Copia", QStringLiteral("Copia"), {104, 312, 41, 33});
+    QPushButton *incolla = makeButton(this, "Incolla", QStringLiteral("Incolla"), {152, 312, 41, 33});
 
-    auto *coordinate = new QGroupBox(QStringLiteral("Coordinate"), this);
-    coordinate->setObjectName(QStringLiteral("Coordinate"));
-    coordinate->setGeometry(220, 328, 81, 41);
+    QGroupBox *coordinate = makeGroup(this, "Coordinate", QStringLiteral("Coordinate"), {220, 328, 81, 41});
     ascissa_ = makeReadOut(coordinate, "Ascissa", {8, 16, 31, 19});
     ordinata_ = makeReadOut(coordinate, "Ordinata", {40, 16, 31, 19});
 
@@ -92,11 +65,11 @@ Espanso::Espanso(Ondrel &main)
         connect(freccia_[index], &ArrowImage::released, this, [this, index] { frecciaReleased(index); });
     }
 
-    QPushButton *ruota = makeButton(this, "Ruota", QStringLiteral("Ruota"), 8, 392);
-    QPushButton *inverti = makeButton(this, "Inverti", QStringLiteral("Inverti"), 56, 392);
-    QPushButton *clear = makeButton(this, "Clear", QStringLiteral("Clear"), 152, 392);
-    QPushButton *exit = makeButton(this, "Exit", QStringLiteral("Exit"), 216, 392);
-    QPushButton *ok = makeButton(this, "OK", QStringLiteral("OK"), 264, 392);
+    QPushButton *ruota = makeButton(this, "Ruota", QStringLiteral("Ruota"), {8, 392, 41, 33});
+    QPushButton *inverti = makeButton(this, "Inverti", QStringLiteral("Inverti"), {56, 392, 41, 33});
+    QPushButton *clear = makeButton(this, "Clear", QStringLiteral("Clear"), {152, 392, 41, 33});
+    QPushButton *exit = makeButton(this, "Exit", QStringLiteral("Exit"), {216, 392, 41, 33});
+    QPushButton *ok = makeButton(this, "OK", QStringLiteral("OK"), {264, 392, 41, 33});
 
     connect(sfondo_, &Surface::pressed, this, &Espanso::surfacePressed);
     connect(sfondo_, &Surface::moved, this, &Espanso::surfaceMoved);

@@ -1,0 +1,40 @@
+#include "Controls.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+QGroupBox *makeGroup(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
+{
+    auto *group = new QGroupBox(caption, parent);
+    group->setObjectName(QLatin1String(name));
+    group->setGeometry(geometry);
+    return group;
+}
+
+QLineEdit *makeReadOut(QWidget *parent, const char *name, const QRect &geometry, const QString &text)
+{
+    auto *box = new QLineEdit(text, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setAccessibleName(QLatin1String(name));
+    box->setGeometry(geometry);
+    box->setAlignment(Qt::AlignRight);
+    box->setReadOnly(true);
+    box->setEnabled(false);
+    return box;
+}
+
+void useSmallFont(QWidget *window)
+{
+    QFont small = window->font();
+    small.setPixelSize(11);
+    window->setFont(small);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// The controls every window of the program builds the same way: placed at
+// fixed pixel positions and named as the program's code knows them.
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry);
+QGroupBox *makeGroup(QWidget *parent, const char *name, const QString &caption, const QRect &geometry);
+
+// A display: right-aligned, always disabled, written only by the program, and
+// named for assistive technology.
+QLineEdit *makeReadOut(QWidget *parent, const char *name, const QRect &geometry, const QString &text = {});
+
+// The controls have fixed pixel sizes; a small font keeps every caption inside them.
+void useSmallFont(QWidget *window);
