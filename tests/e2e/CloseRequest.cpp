@@ -1,0 +1,133 @@
+// A close request from the window system, as a window manager sends it, on a
+// real X server: on the main window it is "Exit", also in the middle of a run;
+// on the zoom window it is that window's "Exit", and the main window takes
+// clicks again.
+
+#include "XCloseRequest.h"
+#include "XSession.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QtTest>
+#include <cstdio>
+
+namespace {
+
+constexpr QRgb Blue = 0xff0000ff;
+const QPoint ConfigButton(96 + 20, 584 + 12), StartButton(20, 552 + 12);
+
+// The centre of cell (x, y) in the main window's client area.
+QPoint cellCentre(int x, int y)
+{
+    return QPoint(2 + 3 * x + 1, 2 + 3 * y + 1);
+}
+
+}  // namespace
+
+class CloseRequest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        program_ = QString::fromLocal8Bit(qgetenv("ONDREL_E2E_PROGRAM"));
+        QVERIFY2(!program_.isEmpty(), "ONDREL_E2E_PROGRAM names no program");
+        QString error;
+        QVERIFY2(x_.start(QSize(1280, 1024), &error), qPrintable(error));
+    }
+
+    void init()
+    {
+        ondrel_ = x_.launch(program_, x_.environment());
+        QVERIFY2(ondrel_->waitForStarted(5000), qPrintable(ondrel_->errorString()));
+        main_ = x_.waitForWindow(QStringLiteral("Ondrel"), 15000);
+        QVERIFY2(main_, "no window named Ondrel appeared");
+        QVERIFY(x_.focus(main_));
+        origin_ = x_.geometry(main_).topLeft();
+    }
+
+    void cleanup()
+    {
+        if (ondrel_ && ondrel_->state() != QProcess::NotRunning) {
+            ondrel_->kill();
+            ondrel_->waitForFinished(5000);
+        }
+        ondrel_.reset();
+    }
+
+    void onTheIdleMainWindowEndsTheProgram()
+    {
+        QVERIFY(sendCloseRequest(qPrintable(x_.display()), main_));
+        expectCleanExit();
+    }
+
+    void duringARunEndsTheProgramAfterTheGeneration()
+    {
+        QVERIFY(click(ConfigButton));
+        for (int x = 50; x <= 52; ++x)
+            QVERIFY(click(cellCentre(x, 60)));
+        QVERIFY(click(StartButton));
+        QThread::msleep(500);
+        QCOMPARE(ondrel_->state(), QProcess::Running);  // the blinker runs until stopped
+        QVERIFY(sendCloseRequest(qPrintable(x_.display()), main_));
+        expectCleanExit();
+    }
+
+    void onTheZoomWindowGivesTheMainWindowBack()
+    {
+        QVERIFY(click(ConfigButton));
+        QVERIFY(click(cellCentre(90, 90), 3));
+        const unsigned long zoom = x_.waitForWindow(QStringLiteral("Espansione"), 5000);
+        QVERIFY2(zoom, "the zoom window did not open");
+        QVERIFY(sendCloseRequest(qPrintable(x_.display()), zoom));
+        QVERIFY2(x_.waitUntilGone(zoom, QStringLiteral("Espansione"), 5000),
+                 "the zoom window stayed open after the close request");
+
+        // The main window is enabled again: a click draws a cell.
+        QVERIFY(x_.focus(main_));
+        QVERIFY(click(cellCentre(20, 20)));
+        QDeadlineTimer deadline(10000);
+        QRgb shown = 0;
+        do {
+            shown = x_.screenshot().pixel(origin_ + cellCentre(20, 20));
+            if (shown == Blue)
+                break;
+            QThread::msleep(100);
+        } while (!deadline.hasExpired());
+        QCOMPARE(QColor(shown).name(), QColor(Blue).name());
+
+        QVERIFY(sendCloseRequest(qPrintable(x_.display()), main_));
+        expectCleanExit();
+    }
+
+private:
+    bool click(QPoint client, int button = 1) { return x_.click(origin_ + client, button); }
+
+    void expectCleanExit()
+    {
+        QVERIFY2(ondrel_->waitForFinished(10000), "the program is still running 10 s after the close request");
+        QCOMPARE(ondrel_->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(ondrel_->exitCode(), 0);
+    }
+
+    XSession x_;
+    QString program_;
+    std::unique_ptr<QProcess> ondrel_;
+    unsigned long main_ = 0;
+    QPoint origin_;
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList missing = XSession::missingTools();
+    if (!missing.isEmpty()) {
+        // CTest counts this exit status as a skipped test.
+        std::printf("SKIP: not installed: %s (scripts/setup installs them)\n",
+                    qPrintable(missing.join(QLatin1String(", "))));
+        return 77;
+    }
+    CloseRequest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "CloseRequest.moc"
