@@ -1,7 +1,7 @@
 // A close request from the window system, as a window manager sends it, on a
 // real X server: on the main window it is "Exit", also in the middle of a run;
-// on the zoom window it is that window's "Exit", and the main window takes
-// clicks again.
+// on the zoom window and the dialogs it is that window's "Exit", and the main
+// window takes clicks again.
 
 #include "XCloseRequest.h"
 #include "XSession.h"
@@ -14,7 +14,8 @@
 namespace {
 
 constexpr QRgb Blue = 0xff0000ff;
-const QPoint ConfigButton(96 + 20, 584 + 12), StartButton(20, 552 + 12);
+const QPoint ConfigButton(96 + 20, 584 + 12), StartButton(20, 552 + 12), LoadButton(48 + 20, 584 + 12),
+    SaveButton(48 + 20, 552 + 12);
 
 // The centre of cell (x, y) in the main window's client area.
 QPoint cellCentre(int x, int y)
@@ -73,18 +74,31 @@ private slots:
         expectCleanExit();
     }
 
-    void onTheZoomWindowGivesTheMainWindowBack()
+    // Each secondary window, opened by its command, closed by the window system.
+    void onASecondaryWindowGivesTheMainWindowBack_data()
     {
+        QTest::addColumn<QPoint>("opener");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("zoom") << cellCentre(90, 90) << 3 << "Espansione";
+        QTest::newRow("load") << LoadButton << 1 << "Load";
+        QTest::newRow("save") << SaveButton << 1 << "Salva";
+    }
+    void onASecondaryWindowGivesTheMainWindowBack()
+    {
+        QFETCH(QPoint, opener);
+        QFETCH(int, button);
+        QFETCH(QString, caption);
         QVERIFY(click(ConfigButton));
-        QVERIFY(click(cellCentre(90, 90), 3));
-        const unsigned long zoom = x_.waitForWindow(QStringLiteral("Espansione"), 5000);
-        QVERIFY2(zoom, "the zoom window did not open");
-        QVERIFY(sendCloseRequest(qPrintable(x_.display()), zoom));
-        QVERIFY2(x_.waitUntilGone(zoom, QStringLiteral("Espansione"), 5000),
-                 "the zoom window stayed open after the close request");
+        QVERIFY(click(opener, button));
+        const unsigned long secondary = x_.waitForWindow(caption, 5000);
+        QVERIFY2(secondary, "the window did not open");
+        QVERIFY(sendCloseRequest(qPrintable(x_.display()), secondary));
+        QVERIFY2(x_.waitUntilGone(secondary, caption, 5000), "the window stayed open after the close request");
 
         // The main window is enabled again: a click draws a cell.
         QVERIFY(x_.focus(main_));
+        QVERIFY(click(ConfigButton));
         QVERIFY(click(cellCentre(20, 20)));
         QDeadlineTimer deadline(10000);
         QRgb shown = 0;
