@@ -9,7 +9,6 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QtTest>
-#include <cstdio>
 
 namespace {
 
@@ -134,14 +133,7 @@ private:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList missing = XSession::missingTools();
-    if (!missing.isEmpty()) {
-        // CTest counts this exit status as a skipped test.
-        std::printf("SKIP: not installed: %s (scripts/setup installs them)\n",
-                    qPrintable(missing.join(QLatin1String(", "))));
-        return 77;
-    }
     CloseRequest test;
-    return QTest::qExec(&test, argc, argv);
+    return XSession::execTest(test, argc, argv);
 }
 #include "CloseRequest.moc"

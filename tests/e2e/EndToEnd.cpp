@@ -441,15 +441,8 @@ QString EndToEnd::unchangedAfterAWhile(const QString &step)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList missing = XSession::missingTools();
-    if (!missing.isEmpty()) {
-        // CTest counts this exit status as a skipped test.
-        std::printf("SKIP: not installed: %s (scripts/setup installs them)\n",
-                    qPrintable(missing.join(QLatin1String(", "))));
-        return 77;
-    }
     EndToEnd test;
-    return QTest::qExec(&test, argc, argv);
+    return XSession::execTest(test, argc, argv);
 }
 
 #include "EndToEnd.moc"

@@ -3,9 +3,11 @@
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/prctl.h>
 
 XSession::~XSession()
@@ -26,6 +28,17 @@ QStringList XSession::missingTools()
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             missing << QLatin1String(tool);
     return missing;
+}
+
+int XSession::execTest(QObject &test, int argc, char *argv[])
+{
+    const QStringList missing = missingTools();
+    if (!missing.isEmpty()) {
+        std::printf("SKIP: not installed: %s (scripts/setup installs them)\n",
+                    qPrintable(missing.join(QLatin1String(", "))));
+        return 77;
+    }
+    return QTest::qExec(&test, argc, argv);
 }
 
 // A test killed by its time limit must not leave an X server or the program behind.

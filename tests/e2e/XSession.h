@@ -19,6 +19,8 @@ public:
 
     // Xvfb and xdotool, when they are not on PATH: without them there is no session.
     static QStringList missingTools();
+    // Runs a QtTest object, or skips it (exit status 77 for CTest) when the tools are missing.
+    static int execTest(QObject &test, int argc, char *argv[]);
 
     bool start(QSize screen, QString *error);
     QString display() const { return display_; }
