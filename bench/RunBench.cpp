@@ -6,9 +6,9 @@
 // the screen costs, and no engine.
 #include "Results.h"
 #include "Soup.h"
-#include "engine/Universe.h"
-#include "surface/Surface.h"
-#include "windows/main/Ondrel.h"
+#include "Universe.h"
+#include "Surface.h"
+#include "Ondrel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

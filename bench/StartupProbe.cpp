@@ -1,6 +1,6 @@
 // The program's own start-up (as main.cpp), quitting once the window is painted.
 #include "FirstPaint.h"
-#include "windows/main/Ondrel.h"
+#include "Ondrel.h"
 
 #include <QApplication>
 

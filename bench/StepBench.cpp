@@ -2,7 +2,7 @@
 // change to a sink, against the textbook step on the same universe.
 #include "Results.h"
 #include "Soup.h"
-#include "engine/Universe.h"
+#include "Universe.h"
 
 #include <benchmark/benchmark.h>
 #include <array>

@@ -3,7 +3,7 @@
 // outside 0..bound, or read differently depending on how it is split into
 // chunks.
 
-#include "patterns/PatternFormat.h"
+#include "PatternFormat.h"
 
 #include <cstddef>
 #include <cstdint>

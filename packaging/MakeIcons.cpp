@@ -2,7 +2,7 @@
 // all drawn by drawAppIcon(): the window icon and the installed icons share one design.
 //   ondrel_icons OUTDIR   ->   OUTDIR/<size>x<size>/ondrel.png
 
-#include "windows/main/AppIcon.h"
+#include "AppIcon.h"
 
 #include <QDir>
 #include <QImage>

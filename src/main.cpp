@@ -1,4 +1,4 @@
-#include "windows/main/Ondrel.h"
+#include "Ondrel.h"
 
 #include <QApplication>
 
@@ -6,10 +6,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ondrel"));
-    auto *window = new Ondrel;
-    window->show();
-    const int status = app.exec();
-    // "Exit" left the main window to be deleted once its handler had returned.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return status;
+    Ondrel window;
+    window.show();
+    return app.exec();
 }

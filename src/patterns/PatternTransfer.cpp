@@ -1,7 +1,7 @@
 #include "PatternTransfer.h"
 
-#include "patterns/PatternFormat.h"
-#include "windows/main/Ondrel.h"
+#include "PatternFormat.h"
+#include "UniverseLink.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,9 +30,9 @@ bool usableBound(int bound) { return bound >= 0 && bound <= pattern::MaxBound; }
 
 }  // namespace
 
-QString ReadPattern(Ondrel &main, const QString &path)
+QString ReadPattern(UniverseLink &universe, const QString &path)
 {
-    const int bound = main.universeBound();
+    const int bound = universe.universeBound();
     if (!usableBound(bound))
         return cannotLoad(path, QStringLiteral("the universe bound %1 is not usable").arg(bound));
 
@@ -66,23 +66,23 @@ QString ReadPattern(Ondrel &main, const QString &path)
     // clearing and for frame records of the file.
     for (int x = 0; x <= bound; ++x)
         for (int y = 0; y <= bound; ++y)
-            main.CopiaEspanso(false, x, y);
+            universe.CopiaEspanso(false, x, y);
     for (const pattern::Cell &cell : reader.cells())
-        main.CopiaEspanso(true, cell.x, cell.y);
+        universe.CopiaEspanso(true, cell.x, cell.y);
     return {};
 }
 
-QString WritePattern(const Ondrel &main, const QString &path)
+QString WritePattern(const UniverseLink &universe, const QString &path)
 {
-    const int bound = main.universeBound();
+    const int bound = universe.universeBound();
     if (!usableBound(bound))
         return cannotSave(path, QStringLiteral("the universe bound %1 is not usable").arg(bound));
 
     // The processed square, read from the markers: the red frame of the open
     // universe stays out of the file.
-    const int orlo = main.Orlo();
+    const int orlo = universe.Orlo();
     const std::string bytes = pattern::formatPattern(orlo, bound - orlo, [&](int x, int y) {
-        return main.markerVisible(x * (bound + 1) + y + 1);
+        return universe.markerVisible(x * (bound + 1) + y + 1);
     });
 
     if (QFileInfo(path).isDir())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Universe.h"
+#include "Universe.h"
 
 #include <array>
 #include <cstdint>

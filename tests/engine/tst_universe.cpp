@@ -1,6 +1,6 @@
 #include "ReferenceUniverse.h"
 
-#include "engine/Universe.h"
+#include "Universe.h"
 
 #include <QList>
 #include <QPoint>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Universe.h"
-#include "surface/Surface.h"
-#include "windows/main/Ondrel.h"
+#include "Universe.h"
+#include "Surface.h"
+#include "Ondrel.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,34 +1,36 @@
 // Runs the real program's main window in its own process and ends it the way
 // a user can: "Exit", a close request while idle, a close request during a
-// run. The process must end by itself with status 0 and every window gone;
-// anything else is a failure the exit status reports.
+// run. The event loop must end by itself with status 0 and every secondary
+// window gone, as the program's main() then unloads the main window; anything
+// else is a failure the exit status reports.
 
 #include "MainWindowDriver.h"
-#include "windows/zoom/Espanso.h"
+#include "Espanso.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QString scenario = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
-    QPointer<Ondrel> main = new Ondrel;
+    auto main = std::make_unique<Ondrel>();
     QPointer<Espanso> zoom = main->zoomWindow();
     MainWindowDriver ui{*main};
     main->show();
 
     QString generationAtClose;
     if (scenario == QLatin1String("exit")) {
-        QTimer::singleShot(0, main, [&] { ui.click("Esci"); });
+        QTimer::singleShot(0, main.get(), [&] { ui.click("Esci"); });
     } else if (scenario == QLatin1String("close-idle")) {
-        QTimer::singleShot(0, main, [&] { main->close(); });
+        QTimer::singleShot(0, main.get(), [&] { main->close(); });
     } else if (scenario == QLatin1String("close-during-run")) {
         for (int x = 10; x <= 12; ++x)
             main->CopiaEspanso(true, x, 10);
         ui.click("Configura");
-        QTimer::singleShot(0, main, [&] {
+        QTimer::singleShot(0, main.get(), [&] {
             ui.run([&] {
                 if (ui.text("Iterazioni").toInt() < 3)
                     return false;
@@ -47,11 +49,11 @@ int main(int argc, char *argv[])
     });
 
     const int status = app.exec();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (!main.isNull() || !zoom.isNull()) {
+    if (!zoom.isNull() || main->loadDialog() || main->saveDialog()) {
         std::fprintf(stderr, "a window was left behind\n");
         return 5;
     }
+    main.reset();
     if (scenario == QLatin1String("close-during-run") && generationAtClose != QLatin1String("3")) {
         std::fprintf(stderr, "the run did not stop after the generation in progress\n");
         return 6;

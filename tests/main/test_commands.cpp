@@ -2,7 +2,7 @@
 // "Start", "Stop", "Clear", "Exit" and a close request from the window system.
 
 #include "MainWindowDriver.h"
-#include "windows/zoom/Espanso.h"
+#include "Espanso.h"
 
 #include <QtTest>
 #include <memory>

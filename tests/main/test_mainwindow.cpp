@@ -2,7 +2,7 @@
 // universe options, and editing cells with the mouse.
 
 #include "MainWindowDriver.h"
-#include "windows/zoom/Espanso.h"
+#include "Espanso.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -320,8 +320,8 @@ private slots:
         QFETCH(int, button);
         ui().click("Configura");
         ui().press(300, 150, Qt::MouseButton(button));
-        QCOMPARE(window->XE, 100);
-        QCOMPARE(window->YE, 50);
+        QCOMPARE(window->XE(), 100);
+        QCOMPARE(window->YE(), 50);
         QVERIFY(!ui().live(100, 50));
         QVERIFY(window->zoomWindow()->isVisible());
         if (auto *exit = window->zoomWindow()->findChild<QPushButton *>(QStringLiteral("Exit"))) {

@@ -2,11 +2,11 @@
 // "Save" buttons and the dialogs' own lists and buttons.
 
 #include "main/MainWindowDriver.h"
-#include "patterns/Caric.h"
-#include "patterns/DriveList.h"
-#include "patterns/FileList.h"
-#include "patterns/FolderList.h"
-#include "patterns/Salva.h"
+#include "Caric.h"
+#include "DriveList.h"
+#include "FileList.h"
+#include "FolderList.h"
+#include "Salva.h"
 
 #include <QCoreApplication>
 #include <QDir>

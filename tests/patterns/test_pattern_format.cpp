@@ -1,7 +1,7 @@
 // The pattern format on its own: bytes in, staged cells or a refusal out, and
 // records out of cells. No window is involved.
 
-#include "patterns/PatternFormat.h"
+#include "PatternFormat.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

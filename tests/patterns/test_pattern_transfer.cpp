@@ -2,9 +2,9 @@
 // mouse on the universe, files checked byte for byte, refused files checked
 // for their message and for a universe left exactly as it was.
 
-#include "patterns/PatternTransfer.h"
-#include "surface/Surface.h"
-#include "windows/main/Ondrel.h"
+#include "PatternTransfer.h"
+#include "Surface.h"
+#include "Ondrel.h"
 
 #include <QDir>
 #include <QFile>

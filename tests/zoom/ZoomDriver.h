@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/Universe.h"
-#include "surface/Surface.h"
-#include "windows/main/Ondrel.h"
-#include "windows/zoom/ArrowImage.h"
-#include "windows/zoom/Espanso.h"
+#include "Universe.h"
+#include "Surface.h"
+#include "Ondrel.h"
+#include "ArrowImage.h"
+#include "Espanso.h"
 
 #include <QLineEdit>
 #include <QList>

@@ -156,7 +156,7 @@ private slots:
         // not the window's place in the universe.
         QVERIFY(d->liveUniverseCells().isEmpty());
         QCOMPARE(d->zoomText("Ascissa"), ascissa);
-        QCOMPARE(d->main->XE, 90);
+        QCOMPARE(d->main->XE(), 90);
         QCOMPARE(d->lineYAt(), -1);
     }
 

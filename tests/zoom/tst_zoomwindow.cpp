@@ -170,8 +170,8 @@ private slots:
         d->openAt(xe, ye);
 
         QVERIFY(d->zoom()->isVisible());
-        QCOMPARE(d->main->XE, xe);
-        QCOMPARE(int(d->main->YE), ye);
+        QCOMPARE(d->main->XE(), xe);
+        QCOMPARE(int(d->main->YE()), ye);
         QCOMPARE(sorted(d->liveZoomCells()), sorted(zoomCells));
         QVERIFY(d->squaresFollowCells());
         QCOMPARE(d->lineYAt(), lineY);

@@ -1,11 +1,12 @@
 #include "Ondrel.h"
 
 #include "AppIcon.h"
-#include "patterns/Caric.h"
-#include "patterns/Salva.h"
-#include "surface/Surface.h"
-#include "windows/Controls.h"
-#include "windows/zoom/Espanso.h"
+#include "Caric.h"
+#include "CellGrid.h"
+#include "Controls.h"
+#include "Espanso.h"
+#include "Salva.h"
+#include "Surface.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -16,9 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <cmath>
-
-using universe::Last;
 
 
 Ondrel::Ondrel()
@@ -34,7 +32,6 @@ Ondrel::Ondrel()
     sfondo_->setObjectName(QStringLiteral("Sfondo"));
     sfondo_->setAccessibleName(QStringLiteral("Sfondo"));
     sfondo_->move(0, 0);
-    sfondo_->setEnabled(false);
     sfondo_->reserveShapes(1 + universe::MarkerCount);  // Cella(0) and the markers
     templateShape_ = sfondo_->addSquare(QRect(272, 272, Pitch, Pitch), toQColor(universe::LiveColor),
                                         false, sfondo_->background(), false);
@@ -47,9 +44,6 @@ Ondrel::Ondrel()
     carica_ = makeButton(this, "Carica", QStringLiteral("Load"), {48, 584, 41, 25});
     configura_ = makeButton(this, "Configura", QStringLiteral("Config"), {96, 584, 41, 25});
     passo_ = makeButton(this, "Passo", QStringLiteral("Step"), {144, 584, 41, 25});
-    // Until "Config" (or "Load") there is nothing to run or clear.
-    for (QPushButton *button : {start_, cancella_, fine_, passo_})
-        button->setEnabled(false);
 
     QGroupBox *universo = makeGroup(this, "Frame1", QStringLiteral("Universo"), {192, 560, 121, 41});
     bordo_[0] = new QRadioButton(QStringLiteral("Ciclico"), universo);
@@ -67,6 +61,11 @@ Ondrel::Ondrel()
     bordoGroup_ = new QButtonGroup(this);
     bordoGroup_->addButton(bordo_[0], 0);
     bordoGroup_->addButton(bordo_[1], 1);
+
+    commandWidgets_.control = {start_, fine_, passo_, configura_, cancella_, memo_, carica_, esci_,
+                               bordo_[0], sfondo_, this};
+    commandWidgets_.secondOption = bordo_[1];
+    apply(commands::StartUp);
 
     QGroupBox *coordinate = makeGroup(this, "Coordinate", QStringLiteral("Coordinate"), {320, 560, 89, 41});
     ascissa_ = makeReadOut(coordinate, "Ascissa", {8, 16, 33, 19}, QString());
@@ -101,21 +100,13 @@ Ondrel::Ondrel()
     }
 }
 
-Ondrel::~Ondrel()
-{
-    unloadAll();
-}
+Ondrel::~Ondrel() = default;
 
 void Ondrel::startUp()
 {
     universe_.InitUniverse();
     iterazioni_->setText(QStringLiteral("0"));
     zoomWindow()->setTag(QStringLiteral("180"));
-}
-
-QColor Ondrel::toQColor(universe::Rgb rgb)
-{
-    return QColor(rgb & 0xff, rgb >> 8 & 0xff, rgb >> 16 & 0xff);
 }
 
 void Ondrel::createMarker(int k, int x, int y, universe::Rgb color)
@@ -150,19 +141,30 @@ QColor Ondrel::markerColor(int k) const
 
 int Ondrel::universeBound() const
 {
-    return espanso_->tag().toShort();
+    return espanso_ ? espanso_->tag().toShort() : universe::Last;
 }
 
 Espanso *Ondrel::zoomWindow()
 {
     if (!espanso_)
-        espanso_ = new Espanso(*this);
-    return espanso_;
+        espanso_ = std::make_unique<Espanso>(*this);
+    return espanso_.get();
 }
 
-void Ondrel::enableStart()
+void Ondrel::zoomWindowActivated()
 {
-    start_->setEnabled(true);
+    apply(commands::ZoomActivated);
+}
+
+void Ondrel::secondaryWindowClosed(const QWidget *window, Leaving how)
+{
+    if (window == espanso_.get())
+        apply(commands::ZoomClosed);
+    else if (window == caric_.get())
+        apply(how == Leaving::PatternLoaded ? commands::LoadOkWithFile : commands::LoadClosed);
+    else
+        apply(commands::SaveClosed);
+    activateWindow();
 }
 
 // A text box that already shows the number is left alone: writing it again
@@ -177,65 +179,36 @@ void Ondrel::showCounters()
         iterazioni_->setText(generations);
 }
 
-void Ondrel::setOptionsEnabled(bool enabled)
-{
-    bordo_[0]->setEnabled(enabled);
-    bordo_[1]->setEnabled(enabled);
-}
-
 void Ondrel::configClicked()
 {
-    start_->setEnabled(true);
-    fine_->setEnabled(false);
-    passo_->setEnabled(true);
-    cancella_->setEnabled(true);
-    esci_->setEnabled(true);
-    setOptionsEnabled(true);
-    sfondo_->setEnabled(true);
+    apply(commands::ConfigClicked);
 }
 
 void Ondrel::clearClicked()
 {
-    start_->setEnabled(false);
-    fine_->setEnabled(false);
-    passo_->setEnabled(false);
-    configura_->setEnabled(true);
-    esci_->setEnabled(true);
-    setOptionsEnabled(true);
-    sfondo_->setEnabled(false);
+    apply(commands::ClearClicked);
     universe_.ClearInterior();
 }
 
 void Ondrel::loadClicked()
 {
-    passo_->setEnabled(true);
-    start_->setEnabled(true);
-    setEnabled(false);
+    apply(commands::LoadClicked);
     if (!caric_)
-        caric_ = new Caric(*this);
+        caric_ = std::make_unique<Caric>(*this);
     caric_->show();
 }
 
 void Ondrel::saveClicked()
 {
-    setEnabled(false);
+    apply(commands::SaveClicked);
     if (!salva_)
-        salva_ = new Salva(*this);
+        salva_ = std::make_unique<Salva>(*this);
     salva_->show();
 }
 
 void Ondrel::startClicked()
 {
-    sfondo_->setEnabled(false);
-    setOptionsEnabled(false);
-    start_->setEnabled(false);
-    configura_->setEnabled(false);
-    cancella_->setEnabled(false);
-    memo_->setEnabled(false);
-    esci_->setEnabled(false);
-    carica_->setEnabled(false);
-    passo_->setEnabled(false);
-    fine_->setEnabled(true);
+    apply(commands::StartClicked);
     ascissa_->clear();
     ordinata_->clear();
 
@@ -275,19 +248,12 @@ void Ondrel::startClicked()
 void Ondrel::stopClicked()
 {
     universe_.SetStopFlag(true);
-    configura_->setEnabled(true);
-    memo_->setEnabled(true);
-    esci_->setEnabled(true);
-    cancella_->setEnabled(true);
-    carica_->setEnabled(true);
-    passo_->setEnabled(true);
-    fine_->setEnabled(false);
-    setOptionsEnabled(false);
+    apply(commands::StopClicked);
 }
 
 void Ondrel::stepClicked()
 {
-    start_->setEnabled(true);
+    apply(commands::StepClicked);
     universe_.CountCells();
     universe_.NextGeneration();
     showCounters();
@@ -298,45 +264,47 @@ void Ondrel::borderClicked(int index)
     universe_.SetBorderMode(index);
 }
 
+// The cell under a position of the drawing area; the template's size is the pitch.
+QPoint Ondrel::cellUnder(QPointF position) const
+{
+    return cellAt(position, sfondo_->shapeRect(templateShape_).size());
+}
+
 void Ondrel::surfacePressed(Qt::MouseButton button, QPointF position)
 {
-    const QRect pitch = sfondo_->shapeRect(templateShape_);
-    const int column = int(std::floor(position.x() / pitch.width()));
-    const int row = int(std::floor(position.y() / pitch.height()));
-    if (!universe::inUniverse(column, row))
+    const QPoint cell = cellUnder(position);
+    if (!universe::inUniverse(cell.x(), cell.y()))
         return;
     if (button != Qt::LeftButton) {
-        XE = column;
-        YE = std::int16_t(row);
+        xe_ = cell.x();
+        ye_ = cell.y();
         zoomWindow()->show();
         return;
     }
-    universe_.ToggleCell(column, row);
+    universe_.ToggleCell(cell.x(), cell.y());
 }
 
 void Ondrel::surfaceMoved(QPointF position)
 {
-    const QRect pitch = sfondo_->shapeRect(templateShape_);
-    ascissa_->setText(QString::number(int(std::floor(position.x() / pitch.width()))));
-    ordinata_->setText(QString::number(int(std::floor(position.y() / pitch.height()))));
+    const QPoint cell = cellUnder(position);
+    ascissa_->setText(QString::number(cell.x()));
+    ordinata_->setText(QString::number(cell.y()));
 }
 
+// "Exit" unloads the other windows and ends the program; main() owns the main
+// window and unloads it last.
 void Ondrel::exitClicked()
 {
     unloadAll();
     QCoreApplication::exit(0);
-    deleteLater();
 }
 
-// The load dialog, the save dialog and the zoom window go before the main window.
+// The load dialog, the save dialog and the zoom window, in this order.
 void Ondrel::unloadAll()
 {
-    delete caric_;
-    caric_ = nullptr;
-    delete salva_;
-    salva_ = nullptr;
-    delete espanso_;
-    espanso_ = nullptr;
+    caric_.reset();
+    salva_.reset();
+    espanso_.reset();
 }
 
 // A close request from the window system is the "Exit" command; during a run

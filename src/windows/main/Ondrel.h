@@ -1,9 +1,11 @@
 #pragma once
 
-#include "engine/Universe.h"
+#include "CommandStates.h"
+#include "MainWindowLink.h"
+#include "Universe.h"
 
 #include <QWidget>
-#include <cstdint>
+#include <memory>
 
 class QButtonGroup;
 class QLineEdit;
@@ -15,10 +17,9 @@ class Caric;
 class Salva;
 
 // The main window: the universe on its drawing surface, the eight commands, the
-// two universe options and the four read-outs. It owns the universe; the zoom
-// window and the pattern dialogs reach it through the public members below and
-// through the visibility of its markers.
-class Ondrel : public QWidget, private universe::MarkerSink {
+// two universe options and the four read-outs. It owns the universe and the
+// three secondary windows; they reach it only through MainWindowLink.
+class Ondrel : public QWidget, public MainWindowLink, private universe::MarkerSink {
     Q_OBJECT
 
 public:
@@ -27,30 +28,27 @@ public:
     Ondrel();
     ~Ondrel() override;
 
-    // What the other windows use of the universe.
-    int Orlo() const { return universe_.Orlo(); }
-    universe::Rgb Color() const { return universe_.Color(); }
-    int XE = 0;
-    std::int16_t YE = 0;
-    void CopiaEspanso(bool flag, int x, int y) { universe_.CopiaEspanso(flag, x, y); }
-    bool markerVisible(int k) const;  // marker k = x * 181 + y + 1, 1 to 32761
+    // MainWindowLink: what the other windows and the pattern transfer use.
+    int universeBound() const override;
+    int Orlo() const override { return universe_.Orlo(); }
+    universe::Rgb Color() const override { return universe_.Color(); }
+    bool markerVisible(int k) const override;  // marker k = x * 181 + y + 1, 1 to 32761
+    void CopiaEspanso(bool flag, int x, int y) override { universe_.CopiaEspanso(flag, x, y); }
+    int XE() const override { return xe_; }
+    int YE() const override { return ye_; }
+    QWidget *mainWindow() override { return this; }
+    void zoomWindowActivated() override;
+    void secondaryWindowClosed(const QWidget *window, Leaving how) override;
+
     QColor markerColor(int k) const;
 
-    // The universe bound as the zoom window publishes it ("180").
-    int universeBound() const;
-
-    // The load dialog's OK with a file chosen enables "Start" again.
-    void enableStart();
-
     Espanso *zoomWindow();  // created, hidden, on first use
-    Caric *loadDialog() const { return caric_; }  // null until first shown
-    Salva *saveDialog() const { return salva_; }
+    Caric *loadDialog() const { return caric_.get(); }  // null until first shown
+    Salva *saveDialog() const { return salva_.get(); }
 
     const universe::Universe &universe() const { return universe_; }
     Surface *surface() const { return sfondo_; }
     bool isRunning() const { return running_; }
-
-    static QColor toQColor(universe::Rgb rgb);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -70,8 +68,9 @@ private slots:
 
 private:
     void startUp();
+    void apply(commands::Event event) { commands::apply(commandWidgets_, event); }
     void showCounters();
-    void setOptionsEnabled(bool enabled);
+    QPoint cellUnder(QPointF position) const;
     void unloadAll();
 
     // MarkerSink: the universe's markers are squares on the surface.
@@ -87,9 +86,12 @@ private:
     QRadioButton *bordo_[2];
     QButtonGroup *bordoGroup_;
     QLineEdit *ascissa_, *ordinata_, *cellule_, *iterazioni_;
-    Espanso *espanso_ = nullptr;
-    Caric *caric_ = nullptr;
-    Salva *salva_ = nullptr;
+    commands::Widgets commandWidgets_;
+    int xe_ = 0;
+    int ye_ = 0;
+    std::unique_ptr<Espanso> espanso_;
+    std::unique_ptr<Caric> caric_;
+    std::unique_ptr<Salva> salva_;
     bool running_ = false;
     bool closeRequested_ = false;
 };

@@ -2,24 +2,19 @@
 
 #include "ArrowImage.h"
 #include "ArrowPicture.h"
-#include "surface/Surface.h"
-#include "windows/Controls.h"
-#include "windows/main/Ondrel.h"
+#include "Controls.h"
+#include "Surface.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <cmath>
 
 
-Espanso::Espanso(Ondrel &main)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
+Espanso::Espanso(MainWindowLink &main) : SecondaryWindow(main, QStringLiteral("Espansione"))
 {
     setObjectName(QStringLiteral("Espanso"));
-    setWindowTitle(QStringLiteral("Espansione"));
     resize(ClientWidth, ClientHeight);
     useSmallFont(this);
 
@@ -74,7 +69,7 @@ Espanso::Espanso(Ondrel &main)
     connect(sfondo_, &Surface::pressed, this, &Espanso::surfacePressed);
     connect(sfondo_, &Surface::moved, this, &Espanso::surfaceMoved);
     connect(ok, &QPushButton::clicked, this, &Espanso::okClicked);
-    connect(exit, &QPushButton::clicked, this, &Espanso::exitClicked);
+    connect(exit, &QPushButton::clicked, this, [this] { exitClicked(); });
     connect(clear, &QPushButton::clicked, this, &Espanso::clearClicked);
     connect(copia, &QPushButton::clicked, this, &Espanso::copiaClicked);
     connect(incolla, &QPushButton::clicked, this, &Espanso::incollaClicked);
@@ -98,19 +93,19 @@ int Espanso::pitchY() const
 // around the universe's edges in both universe modes.
 int Espanso::universeColumn(int i, int side) const
 {
-    return (main_.XE + i - Centre + side) % side;
+    return (main_.XE() + i - Centre + side) % side;
 }
 
 int Espanso::universeRow(int j, int side) const
 {
-    return (main_.YE + j - Centre + side) % side;
+    return (main_.YE() + j - Centre + side) % side;
 }
 
 void Espanso::setCell(int i, int j, bool live)
 {
     ZoomGrid[i][j] = live;
     sfondo_->setShapeColor(squareShape(i, j),
-                           live ? Ondrel::toQColor(main_.Color()) : sfondo_->background());
+                           live ? toQColor(main_.Color()) : sfondo_->background());
 }
 
 // The opening runs when the program shows the window, once per showing. The
@@ -125,13 +120,13 @@ void Espanso::showEvent(QShowEvent *event)
 
 void Espanso::opening()
 {
-    main_.setEnabled(false);
-    move(main_.pos());
+    main_.zoomWindowActivated();
+    move(main_.mainWindow()->pos());
 
     const int a = bound();
     const int side = a + 1;
-    placeSeamLine(lineY_, main_.XE, a, true);
-    placeSeamLine(lineX_, main_.YE, a, false);
+    placeSeamLine(lineY_, main_.XE(), a, true);
+    placeSeamLine(lineX_, main_.YE(), a, false);
 
     for (int i = 0; i < Side; ++i)
         for (int j = 0; j < Side; ++j) {
@@ -186,32 +181,7 @@ void Espanso::okClicked()
         for (int j = 0; j < Side; ++j)
             main_.CopiaEspanso(ZoomGrid[i][j], std::int16_t(universeColumn(i, side)),
                                std::int16_t(universeRow(j, side)));
-    hide();
-    main_.setEnabled(true);
-}
-
-void Espanso::exitClicked()
-{
-    hide();
-    main_.setEnabled(true);
-}
-
-// Closing from the window system, or Escape, is "Exit": the main window,
-// disabled by the opening, must come back.
-void Espanso::closeEvent(QCloseEvent *event)
-{
-    event->ignore();
-    if (isVisible())
-        exitClicked();
-}
-
-void Espanso::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        exitClicked();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    leave();
 }
 
 void Espanso::clearClicked()

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "SecondaryWindow.h"
+
 #include <QString>
-#include <QWidget>
 #include <cstdint>
 
 class ArrowImage;
-class Ondrel;
 class QLineEdit;
 class QPushButton;
 class Surface;
@@ -13,13 +13,13 @@ class Surface;
 // The zoom window "Espansione": a 25 x 25 magnified editor of the universe
 // around the cell (XE, YE) of the main window. The edits stay in ZoomGrid until
 // "OK" writes all 625 cells back; "Exit" drops them.
-class Espanso : public QWidget {
+class Espanso : public SecondaryWindow {
     Q_OBJECT
 
 public:
     enum { ClientWidth = 306, ClientHeight = 428, Side = 25, Centre = 12 };
 
-    explicit Espanso(Ondrel &main);
+    explicit Espanso(MainWindowLink &main);
 
     // The universe bound published by the main window ("180").
     QString tag() const { return tag_; }
@@ -35,14 +35,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     void surfacePressed(Qt::MouseButton button, QPointF position);
     void surfaceMoved(QPointF position);
     void okClicked();
-    void exitClicked();
     void clearClicked();
     void copiaClicked();
     void incollaClicked();
@@ -65,7 +62,6 @@ private:
     void setCell(int i, int j, bool live);
     void copyToBuffer();
 
-    Ondrel &main_;
     QString tag_;
     Surface *sfondo_;
     int templateShape_;  // Cella(0): hidden, its size less one is the pitch

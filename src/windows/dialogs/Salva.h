@@ -10,7 +10,7 @@ class Salva : public PatternDialog {
     Q_OBJECT
 
 public:
-    explicit Salva(Ondrel &main);
+    explicit Salva(MainWindowLink &main);
 
     // The folder the file goes to: the one the directory list shows.
     QString targetFolder() const { return target_; }

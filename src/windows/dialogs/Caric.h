@@ -9,7 +9,7 @@ class Caric : public PatternDialog {
     Q_OBJECT
 
 public:
-    explicit Caric(Ondrel &main);
+    explicit Caric(MainWindowLink &main);
 
 protected:
     void startInProgramFolder() override;

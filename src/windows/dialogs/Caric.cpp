@@ -4,11 +4,10 @@
 #include "FileList.h"
 #include "FolderList.h"
 #include "PatternTransfer.h"
-#include "windows/main/Ondrel.h"
 
 #include <QDir>
 
-Caric::Caric(Ondrel &main) : PatternDialog(main, QStringLiteral("Load"), QSize(315, 214), 176)
+Caric::Caric(MainWindowLink &main) : PatternDialog(main, QStringLiteral("Load"), QSize(315, 214), 176)
 {
     file_ = new FileList(this);
     file_->setObjectName(QStringLiteral("File"));
@@ -31,10 +30,11 @@ void Caric::folderChanged(const QString &folder)
 void Caric::okClicked()
 {
     const QString name = file_->selectedName();
-    QString message;
-    if (!name.isEmpty()) {
-        message = ReadPattern(main_, QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name);
-        main_.enableStart();
+    if (name.isEmpty()) {
+        leave();
+        return;
     }
-    leave(message);
+    const QString message =
+        ReadPattern(main_, QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name);
+    leaveWith(message, MainWindowLink::Leaving::PatternLoaded);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Universe.h"
+
+#include <QColor>
 #include <QRect>
 #include <QString>
 
@@ -20,3 +23,9 @@ QLineEdit *makeReadOut(QWidget *parent, const char *name, const QRect &geometry,
 
 // The controls have fixed pixel sizes; a small font keeps every caption inside them.
 void useSmallFont(QWidget *window);
+
+// A universe colour (0x00BBGGRR) as Qt's colour.
+inline QColor toQColor(universe::Rgb rgb)
+{
+    return QColor(int(rgb & 0xff), int(rgb >> 8 & 0xff), int(rgb >> 16 & 0xff));
+}

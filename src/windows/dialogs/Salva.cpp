@@ -3,15 +3,14 @@
 #include "DriveList.h"
 #include "FolderList.h"
 #include "PatternTransfer.h"
-#include "windows/Controls.h"
-#include "windows/main/Ondrel.h"
+#include "Controls.h"
 
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 
-Salva::Salva(Ondrel &main) : PatternDialog(main, QStringLiteral("Salva"), QSize(315, 169), 128)
+Salva::Salva(MainWindowLink &main) : PatternDialog(main, QStringLiteral("Salva"), QSize(315, 169), 128)
 {
     QGroupBox *frame = makeGroup(this, "Frame", QStringLiteral("Nome file"), {8, 80, 249, 41});
 
@@ -46,5 +45,5 @@ void Salva::okClicked()
     if (!text_->text().isEmpty())
         message = WritePattern(main_, QDir::toNativeSeparators(target_) + QDir::separator()
                                           + text_->text() + QStringLiteral(".lif"));
-    leave(message);
+    leaveWith(message);
 }

@@ -2,21 +2,17 @@
 
 #include "DriveList.h"
 #include "FolderList.h"
-#include "windows/Controls.h"
-#include "windows/main/Ondrel.h"
+#include "Controls.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QWindow>
 
-PatternDialog::PatternDialog(Ondrel &main, const QString &caption, QSize client, int buttonsTop)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
+PatternDialog::PatternDialog(MainWindowLink &main, const QString &caption, QSize client, int buttonsTop)
+    : SecondaryWindow(main, caption)
 {
-    setWindowTitle(caption);
     setFixedSize(client);
     useSmallFont(this);
 
@@ -33,7 +29,7 @@ PatternDialog::PatternDialog(Ondrel &main, const QString &caption, QSize client,
 
     connect(dir_, &FolderList::folderOpened, this, &PatternDialog::openFolder);
     connect(drive_, &DriveList::driveChosen, this, &PatternDialog::chooseDrive);
-    connect(exit_, &QPushButton::clicked, this, [this] { leave(); });
+    connect(exit_, &QPushButton::clicked, this, [this] { exitClicked(); });
     connect(ok_, &QPushButton::clicked, this, [this] { okClicked(); });
 }
 
@@ -50,7 +46,7 @@ void PatternDialog::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     if (QWindow *window = windowHandle())
-        window->setTransientParent(main_.windowHandle());
+        window->setTransientParent(main_.mainWindow()->windowHandle());
     const QString folder = programFolder();
     dir_->setFolder(folder);
     drive_->refresh();
@@ -71,34 +67,15 @@ void PatternDialog::chooseDrive(const QString &root)
     folderChanged(dir_->folder());
 }
 
-void PatternDialog::leave(const QString &message)
+void PatternDialog::leaveWith(const QString &message, MainWindowLink::Leaving how)
 {
-    hide();
-    main_.setEnabled(true);
+    leave(how);
     if (message.isEmpty())
         return;
     // Window-modal over the main window, so nothing else can be done until the
     // user has read it; the program's state is already the one after the OK.
     auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ondrel"), message,
-                                QMessageBox::Ok, &main_);
+                                QMessageBox::Ok, main_.mainWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
-}
-
-// A close request from the window system and Escape leave the dialog like
-// "Exit": a dialog closed any other way would leave the main window disabled.
-void PatternDialog::closeEvent(QCloseEvent *event)
-{
-    event->ignore();
-    if (isVisible())
-        leave();
-}
-
-void PatternDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        leave();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

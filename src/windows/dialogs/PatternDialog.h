@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QWidget>
+#include "SecondaryWindow.h"
 
 class DriveList;
 class FolderList;
-class Ondrel;
 class QPushButton;
 
-// What the load and save dialogs share: a fixed window without a control box,
-// the directory and drive lists, the "Exit" and "OK" buttons, the start in the
-// program folder at every showing and the way back to the main window.
-class PatternDialog : public QWidget {
+// What the load and save dialogs share: a fixed window, the directory and
+// drive lists, the "Exit" and "OK" buttons and the start in the program folder
+// at every showing.
+class PatternDialog : public SecondaryWindow {
     Q_OBJECT
 
 public:
@@ -19,7 +18,7 @@ public:
 
 protected:
     // `buttonsTop` is the top of the row with the drive list and the buttons.
-    PatternDialog(Ondrel &main, const QString &caption, QSize client, int buttonsTop);
+    PatternDialog(MainWindowLink &main, const QString &caption, QSize client, int buttonsTop);
 
     // Called at every showing, after the lists moved to the program folder.
     virtual void startInProgramFolder() = 0;
@@ -27,15 +26,12 @@ protected:
     virtual void folderChanged(const QString &folder) = 0;
     virtual void okClicked() = 0;
 
-    // Hides the dialog and hands control back to the main window; a non-empty
+    // Hands control back to the main window as `how` says; a non-empty
     // message is then shown over the main window.
-    void leave(const QString &message = QString());
+    void leaveWith(const QString &message, MainWindowLink::Leaving how = MainWindowLink::Leaving::Closed);
 
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
-    Ondrel &main_;
     FolderList *dir_;
     DriveList *drive_;
 

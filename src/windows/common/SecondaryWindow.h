@@ -1,0 +1,27 @@
+#pragma once
+
+#include "MainWindowLink.h"
+
+#include <QWidget>
+
+// A window that takes over from the main window while it is shown: the zoom
+// window and the two pattern dialogs. It has no control box; it is left by its
+// OK or Exit, and a close request from the window system or Escape count as
+// Exit, since a secondary window closed any other way would leave the main
+// window disabled.
+class SecondaryWindow : public QWidget {
+    Q_OBJECT
+
+protected:
+    SecondaryWindow(MainWindowLink &main, const QString &caption);
+
+    // Hides the window and hands control back to the main window.
+    void leave(MainWindowLink::Leaving how = MainWindowLink::Leaving::Closed);
+    // What Exit does; a close request and Escape do the same.
+    virtual void exitClicked() { leave(); }
+
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+    MainWindowLink &main_;
+};
