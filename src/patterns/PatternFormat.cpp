@@ -124,6 +124,8 @@ bool Reader::finish()
 std::vector<Cell> Reader::cells() const
 {
     std::vector<Cell> out;
+    if (failed())
+        return out;  // a refused file hands out nothing, not the cells before its fault
     for (int x = 0; x <= bound_; ++x)
         for (int y = 0; y <= bound_; ++y)
             if (staged(x, y))

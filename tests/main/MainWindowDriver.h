@@ -50,10 +50,29 @@ struct MainWindowDriver {
         QTest::mouseMove(surface(), widgetPixel(x == 0 ? 1 : x - 1, y));
         QTest::mouseMove(surface(), widgetPixel(x, y));
     }
+    // A left press in the middle of the cell's 3 x 3 pixels toggles it.
     void pressCell(int x, int y) const { press(3 * x + 1, 3 * y + 1); }
+    // A right (or middle) press on the cell opens the zoom window there; the
+    // opening disables the main window, which then gets no release.
+    void openZoomAt(int x, int y, Qt::MouseButton b = Qt::RightButton) const
+    {
+        QTest::mousePress(surface(), b, {}, widgetPixel(3 * x + 1, 3 * y + 1));
+        if (window.isEnabled())
+            QTest::mouseRelease(surface(), b, {}, widgetPixel(3 * x + 1, 3 * y + 1));
+    }
 
     bool live(int x, int y) const { return window.universe().Grid(x, y); }
     bool markerShown(int x, int y) const { return window.markerVisible(universe::markerIndex(x, y)); }
+    // The live cells of Grid, by column then row.
+    QList<QPoint> liveCells() const
+    {
+        QList<QPoint> cells;
+        for (int x = 0; x <= universe::Last; ++x)
+            for (int y = 0; y <= universe::Last; ++y)
+                if (live(x, y))
+                    cells << QPoint(x, y);
+        return cells;
+    }
     QRgb pixelOfCell(int x, int y) const { return surface()->picture().pixel(3 * x + 1, 3 * y + 1); }
 
     // Clicks "Start" and lets `during` act inside the run, once per generation,

@@ -4,22 +4,44 @@
 #include "MainWindowDriver.h"
 #include "Espanso.h"
 
+#include <QMap>
 #include <QtTest>
 #include <memory>
 
 namespace {
 
-// The enabled state of the eleven things that make up the command states, in
-// this order, as a string of 1 (enabled) and 0 (disabled).
+// The command states as the user sees them: the enabled state of the eleven
+// things that make them up, in this order, as a string of 1 (enabled) and 0.
 const char *const Columns[] = {"Start", "Fine", "Passo", "Configura", "Cancella", "Memo",
                                "Carica", "Esci", "options", "Sfondo", "Ondrel"};
 
-const QString AtStartUp = "00010111101";
-const QString AfterConfig = "10111111111";
-const QString Running = "01000000001";
-const QString AfterStop = "00111111001";
-const QString AfterStepFromStopped = "10111111001";
-const QString AfterClearFromConfig = "00011111101";
+// What each event does to them, a row per event and a column per thing as
+// above: on, off, or . for unchanged.
+// clang-format off
+const QMap<QString, QString> Rows = {
+    //                                 Start Fine Passo Configura Cancella Memo Carica Esci options Sfondo Ondrel
+    {"start-up",                       "off   off  off   on        off      on   on     on   on      off    on"},
+    {"Configura",                      "on    off  on    .         on       .    .      on   on      on     ."},
+    {"Cancella",                       "off   off  off   on        .        .    .      on   on      off    ."},
+    {"Start",                          "off   on   off   off       off      off  off    off  off     off    ."},
+    {"Fine",                           ".     off  on    on        on       on   on     on   off     .      ."},
+    {"Passo",                          "on    .    .     .         .        .    .      .    .       .      ."},
+    {"zoom window opens",              ".     .    .     .         .        .    .      .    .       .      off"},
+    {"zoom window Exit",               ".     .    .     .         .        .    .      .    .       .      on"},
+};
+// clang-format on
+
+// The states after `event`, from the states before it.
+QString applyRow(const QString &before, const QString &event)
+{
+    const QStringList changes = Rows.value(event).split(' ', Qt::SkipEmptyParts);
+    Q_ASSERT(changes.size() == int(std::size(Columns)));
+    QString after = before;
+    for (int i = 0; i < changes.size(); ++i)
+        if (changes[i] != QLatin1String("."))
+            after[i] = changes[i] == QLatin1String("on") ? '1' : '0';
+    return after;
+}
 
 QString commandStates(const MainWindowDriver &ui)
 {
@@ -43,6 +65,11 @@ QString commandStates(const MainWindowDriver &ui)
     return states;
 }
 
+const QString AtStartUp = applyRow(QString(11, '?'), "start-up");
+const QString AfterConfig = applyRow(AtStartUp, "Configura");
+const QString Running = applyRow(AfterConfig, "Start");
+const QString AfterStop = applyRow(Running, "Fine");
+
 }  // namespace
 
 class CommandsTest : public QObject {
@@ -63,12 +90,18 @@ private:
         QList<QPoint> cells;
         for (int x = 0; x <= 180; ++x)
             for (int y = 0; y <= 180; ++y)
-                if (ui().live(x, y)) {
+                if (ui().live(x, y))
                     cells << QPoint(x, y);
-                    if (!ui().markerShown(x, y))
-                        qWarning("marker of a live cell hidden");
-                }
         return cells;
+    }
+    // Outside a generation every live cell shows its marker and no dead one does.
+    bool markersFollowCells()
+    {
+        for (int x = 0; x <= 180; ++x)
+            for (int y = 0; y <= 180; ++y)
+                if (ui().live(x, y) != ui().markerShown(x, y))
+                    return false;
+        return true;
     }
 
 private slots:
@@ -80,60 +113,69 @@ private slots:
     }
     void cleanup() { window.reset(); }
 
-    // Each row is a walk through the commands: the events, and the command
-    // states after each of them. "Start" checks the running states inside the
-    // run and then clicks "Stop" there; "Start (dies out)" lets the run end by
-    // itself.
+    // Each row is a walk through the commands, checked after every event
+    // against the rows of the table above. "Start" checks the running states
+    // inside the run and then clicks "Stop" there; "Start (dies out)" lets the
+    // run end by itself; "zoom" opens the zoom window with a right press,
+    // checks the states while it is open and leaves it by its "Exit".
     void commandStatesFollowTheTable_data()
     {
         QTest::addColumn<bool>("withCells");
         QTest::addColumn<QStringList>("events");
-        QTest::addColumn<QStringList>("states");
         QTest::newRow("config, start, stop, step, config")
-            << true << QStringList{"Configura", "Start", "Passo", "Configura"}
-            << QStringList{AfterConfig, AfterStop, AfterStepFromStopped, AfterConfig};
-        QTest::newRow("clear after config")
-            << true << QStringList{"Configura", "Cancella"} << QStringList{AfterConfig, AfterClearFromConfig};
+            << true << QStringList{"Configura", "Start", "Passo", "Configura"};
+        QTest::newRow("clear after config") << true << QStringList{"Configura", "Cancella"};
         QTest::newRow("config twice, clear twice")
-            << true << QStringList{"Configura", "Configura", "Cancella", "Cancella"}
-            << QStringList{AfterConfig, AfterConfig, AfterClearFromConfig, AfterClearFromConfig};
+            << true << QStringList{"Configura", "Configura", "Cancella", "Cancella"};
         QTest::newRow("start on an empty universe dies out, then stop")
-            << false << QStringList{"Configura", "Start (dies out)", "Fine"}
-            << QStringList{AfterConfig, Running, AfterStop};
+            << false << QStringList{"Configura", "Start (dies out)", "Fine"};
         QTest::newRow("clear after a run, then config")
-            << true << QStringList{"Configura", "Start", "Cancella", "Configura"}
-            << QStringList{AfterConfig, AfterStop, "00011111101", AfterConfig};
+            << true << QStringList{"Configura", "Start", "Cancella", "Configura"};
         QTest::newRow("steps before and after a run")
-            << true << QStringList{"Configura", "Passo", "Start", "Passo", "Passo"}
-            << QStringList{AfterConfig, AfterConfig, AfterStop, AfterStepFromStopped, AfterStepFromStopped};
+            << true << QStringList{"Configura", "Passo", "Start", "Passo", "Passo"};
+        QTest::newRow("zoom window before and after a run")
+            << true << QStringList{"Configura", "zoom", "Start", "Configura", "zoom"};
     }
     void commandStatesFollowTheTable()
     {
         QFETCH(bool, withCells);
         QFETCH(QStringList, events);
-        QFETCH(QStringList, states);
         if (withCells)
             placeBlinker();
-        QCOMPARE(commandStates(ui()), AtStartUp);
-        for (int i = 0; i < events.size(); ++i) {
-            const QString &event = events[i];
+        QString expected = AtStartUp;
+        QCOMPARE(commandStates(ui()), expected);
+        for (const QString &event : events) {
+            QString during;
+            QString duringExpected;
             if (event == QLatin1String("Start")) {
-                QString during;
+                duringExpected = applyRow(expected, "Start");
                 ui().run([&] {
                     during = commandStates(ui());
                     ui().click("Fine");
                     return true;
                 });
-                QCOMPARE(during, Running);
+                expected = applyRow(duringExpected, "Fine");
             } else if (event == QLatin1String("Start (dies out)")) {
                 ui().click("Start");
+                expected = applyRow(expected, "Start");
+            } else if (event == QLatin1String("zoom")) {
+                duringExpected = applyRow(expected, "zoom window opens");
+                ui().press(300, 150, Qt::RightButton);
+                during = commandStates(ui());
+                QVERIFY(window->zoomWindow()->isVisible());
+                QTest::mouseClick(window->zoomWindow()->findChild<QPushButton *>("Exit"), Qt::LeftButton);
+                expected = applyRow(duringExpected, "zoom window Exit");
             } else {
                 ui().click(qPrintable(event));
+                expected = applyRow(expected, event);
             }
-            QVERIFY2(commandStates(ui()) == states[i],
+            QVERIFY2(during == duringExpected,
+                     qPrintable(QStringLiteral("during %1: %2, expected %3").arg(event, during, duringExpected)));
+            QVERIFY2(commandStates(ui()) == expected,
                      qPrintable(QStringLiteral("after %1: %2, expected %3")
-                                    .arg(event, commandStates(ui()), states[i])));
+                                    .arg(event, commandStates(ui()), expected)));
         }
+        QVERIFY(markersFollowCells());
     }
 
     void clearEmptiesTheInteriorAndKeepsTheCounters()
@@ -156,10 +198,12 @@ private slots:
         ui().click("Configura");
         ui().click("Passo");
         QCOMPARE(liveCells(), (QList<QPoint>{{11, 9}, {11, 10}, {11, 11}}));
+        QVERIFY(markersFollowCells());
         QCOMPARE(ui().text("Cellule"), QStringLiteral("3"));
         QCOMPARE(ui().text("Iterazioni"), QStringLiteral("1"));
         ui().click("Passo");
         QCOMPARE(liveCells(), (QList<QPoint>{{10, 10}, {11, 10}, {12, 10}}));
+        QVERIFY(markersFollowCells());
         QCOMPARE(ui().text("Iterazioni"), QStringLiteral("2"));
     }
 
@@ -194,12 +238,12 @@ private slots:
         ui().click("Configura");
         ui().move(100, 100);
         QList<QString> seen;
+        QString readOutInRun = QStringLiteral("not seen");
         ui().run([&] {
             seen << ui().text("Iterazioni");
             if (seen.size() == 1) {
                 // Start emptied the read-out, and the surface takes no presses.
-                if (!ui().text("Ascissa").isEmpty() || !ui().text("Ordinata").isEmpty())
-                    qWarning("read-out not emptied");
+                readOutInRun = ui().text("Ascissa") + ui().text("Ordinata");
                 ui().press(150, 150);
             }
             if (seen.last().toInt() < generations)
@@ -210,7 +254,9 @@ private slots:
         QCOMPARE(ui().text("Iterazioni"), QString::number(generations));
         QCOMPARE(ui().text("Cellule"), QStringLiteral("3"));
         QCOMPARE(liveCells(), cells);
+        QVERIFY(markersFollowCells());
         QCOMPARE(seen.first(), QStringLiteral("1"));
+        QCOMPARE(readOutInRun, QString());
         QCOMPARE(ui().text("Ascissa"), QString());
         QVERIFY(!ui().live(50, 50));
     }

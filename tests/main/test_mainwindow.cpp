@@ -324,10 +324,10 @@ private slots:
         QCOMPARE(window->YE(), 50);
         QVERIFY(!ui().live(100, 50));
         QVERIFY(window->zoomWindow()->isVisible());
-        if (auto *exit = window->zoomWindow()->findChild<QPushButton *>(QStringLiteral("Exit"))) {
-            QTest::mouseClick(exit, Qt::LeftButton);
-            QVERIFY(window->isEnabled());
-        }
+        auto *exit = window->zoomWindow()->findChild<QPushButton *>(QStringLiteral("Exit"));
+        QVERIFY(exit);
+        QTest::mouseClick(exit, Qt::LeftButton);
+        QVERIFY(window->isEnabled());
     }
 
     void movementShowsColumnAndRow_data()

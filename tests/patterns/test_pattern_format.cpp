@@ -227,7 +227,7 @@ void TestPatternFormat::refuses()
     QCOMPARE(QString::fromStdString(bytewise.error()), message);
     if (refused)
         QVERIFY(!bytewise.feed("1,1\r\n"));
-    QVERIFY(bytewise.cells().empty() || bytewise.failed());
+    QVERIFY(bytewise.cells().empty());
 }
 
 void TestPatternFormat::longLinesNeedNoBuffer()

@@ -3,8 +3,7 @@
 // for their message and for a universe left exactly as it was.
 
 #include "PatternTransfer.h"
-#include "Surface.h"
-#include "Ondrel.h"
+#include "main/MainWindowDriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +85,7 @@ private slots:
 private:
     // The user's way to the universe: "Config", then the option and the cells.
     void setUp(bool open, const QString &cells);
-    void pressCell(int x, int y);
+    MainWindowDriver ui() const { return {*window_}; }
     QString liveCells() const;      // "x,y ..." from Grid, by column then row
     QString shownMarkers() const;   // the same from marker visibility
     QString state() const;          // everything a read must not change
@@ -115,24 +114,15 @@ void TestPatternTransfer::cleanup()
 
 void TestPatternTransfer::setUp(bool open, const QString &cells)
 {
-    QTest::mouseClick(window_->findChild<QPushButton *>("Configura"), Qt::LeftButton);
+    ui().click("Configura");
     if (open) {
-        auto *aperto = window_->findChild<QRadioButton *>("Bordo1");
-        QTest::mouseClick(aperto, Qt::LeftButton, {}, QPoint(6, 8));
+        ui().clickOption(1);
         QCOMPARE(window_->Orlo(), 1);
     }
     for (const QString &cell : cells.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList xy = cell.split(QLatin1Char(','));
-        pressCell(xy[0].toInt(), xy[1].toInt());
+        ui().pressCell(xy[0].toInt(), xy[1].toInt());
     }
-}
-
-void TestPatternTransfer::pressCell(int x, int y)
-{
-    // The middle of the cell's 3 x 3 pixels, inside the surface's border.
-    const QPoint at(3 * x + 1 + Surface::BorderWidth, 3 * y + 1 + Surface::BorderWidth);
-    QTest::mousePress(window_->surface(), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(window_->surface(), Qt::LeftButton, {}, at);
 }
 
 QString TestPatternTransfer::liveCells() const
@@ -225,8 +215,8 @@ void TestPatternTransfer::replacesAnExistingFile()
     QCOMPARE(bytesOf(path), QByteArray("5,7\r\n12,3\r\n"));
 
     // Replaced completely also when the universe is empty.
-    pressCell(12, 3);
-    pressCell(5, 7);
+    ui().pressCell(12, 3);
+    ui().pressCell(5, 7);
     QCOMPARE(WritePattern(*window_, path), QString());
     QCOMPARE(bytesOf(path), QByteArray());
     QCOMPARE(folderListing(dir_->path()), QStringLiteral("old.lif:"));  // no temporary file left behind
@@ -324,8 +314,8 @@ void TestPatternTransfer::reads()
     // A blinker and a Step give the counters something to keep.
     setUp(open, "40,39 40,40 40,41");
     QTest::mouseClick(window_->findChild<QPushButton *>("Passo"), Qt::LeftButton);
-    pressCell(3, 3);
-    pressCell(100, 100);
+    ui().pressCell(3, 3);
+    ui().pressCell(100, 100);
     const QString cellule = window_->findChild<QLineEdit *>("Cellule")->text();
     const QString iterazioni = window_->findChild<QLineEdit *>("Iterazioni")->text();
     const QString path = dir_->filePath("in.lif");
@@ -452,15 +442,15 @@ void TestPatternTransfer::roundTripInBothModes()
         init();
         setUp(open, "1,1 1,2 2,1 90,89 90,90 90,91 179,179 178,179");
         if (!open) {
-            pressCell(0, 0);
-            pressCell(180, 180);
+            ui().pressCell(0, 0);
+            ui().pressCell(180, 180);
         }
         const QString drawn = liveCells();
         const QString path = dir_->filePath("round.lif");
         QCOMPARE(WritePattern(*window_, path), QString());
         QTest::mouseClick(window_->findChild<QPushButton *>("Cancella"), Qt::LeftButton);
         QTest::mouseClick(window_->findChild<QPushButton *>("Configura"), Qt::LeftButton);
-        pressCell(50, 50);
+        ui().pressCell(50, 50);
         QCOMPARE(ReadPattern(*window_, path), QString());
         QCOMPARE(liveCells(), drawn);
     }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "Universe.h"
-#include "Surface.h"
-#include "Ondrel.h"
+#include "main/MainWindowDriver.h"
 #include "ArrowImage.h"
 #include "Espanso.h"
 
@@ -34,10 +32,9 @@ struct ZoomDriver {
     Espanso *zoom() const { return main->zoomWindow(); }
     Surface *zoomSurface() const { return zoom()->surface(); }
 
-    QPushButton *mainButton(const char *name) const
-    {
-        return main->findChild<QPushButton *>(QLatin1String(name));
-    }
+    // The main window, driven as a user does.
+    MainWindowDriver ui() const { return {*main}; }
+    QPushButton *mainButton(const char *name) const { return ui().button(name); }
     QPushButton *tool(const QString &name) const { return zoom()->findChild<QPushButton *>(name); }
     ArrowImage *arrow(int index) const
     {
@@ -49,37 +46,21 @@ struct ZoomDriver {
     }
 
     // Selects "Aperto", the open universe with its red frame.
-    void chooseOpenUniverse() const
-    {
-        QTest::mouseClick(main->findChild<QRadioButton *>(QStringLiteral("Bordo1")), Qt::LeftButton, {},
-                          QPoint(6, 8));
-    }
+    void chooseOpenUniverse() const { ui().clickOption(1); }
 
     // A left press on the universe toggles the cell (x, y).
-    void toggleUniverseCell(int x, int y) const
-    {
-        const QPoint at(3 * x + 1 + Surface::BorderWidth, 3 * y + 1 + Surface::BorderWidth);
-        QTest::mousePress(main->surface(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(main->surface(), Qt::LeftButton, {}, at);
-    }
+    void toggleUniverseCell(int x, int y) const { ui().pressCell(x, y); }
     void toggleUniverseCells(const QList<QPoint> &cells) const
     {
         for (const QPoint &c : cells)
             toggleUniverseCell(c.x(), c.y());
     }
-    QString mainText(const char *name) const
-    {
-        return main->findChild<QLineEdit *>(QLatin1String(name))->text();
-    }
+    QString mainText(const char *name) const { return ui().text(name); }
 
     // A right (or middle) press on the universe's cell (x, y) opens the zoom window there.
     void openAt(int x, int y, Qt::MouseButton button = Qt::RightButton) const
     {
-        const QPoint at(3 * x + 1 + Surface::BorderWidth, 3 * y + 1 + Surface::BorderWidth);
-        QTest::mousePress(main->surface(), button, {}, at);
-        // The opening disables the main window, which then gets no release.
-        if (main->isEnabled())
-            QTest::mouseRelease(main->surface(), button, {}, at);
+        ui().openZoomAt(x, y, button);
     }
 
     // Widget pixels of the zoom surface: drawing-area pixel plus the border.
@@ -172,17 +153,9 @@ struct ZoomDriver {
         return zoomSurface()->isShapeVisible(id) ? zoomSurface()->line(id).y1() : -1;
     }
 
-    bool live(int x, int y) const { return main->universe().Grid(x, y); }
-    bool markerShown(int x, int y) const { return main->markerVisible(universe::markerIndex(x, y)); }
-    QList<QPoint> liveUniverseCells() const
-    {
-        QList<QPoint> cells;
-        for (int x = 0; x <= universe::Last; ++x)
-            for (int y = 0; y <= universe::Last; ++y)
-                if (live(x, y))
-                    cells << QPoint(x, y);
-        return cells;
-    }
+    bool live(int x, int y) const { return ui().live(x, y); }
+    bool markerShown(int x, int y) const { return ui().markerShown(x, y); }
+    QList<QPoint> liveUniverseCells() const { return ui().liveCells(); }
 };
 
 inline QList<QPoint> sorted(QList<QPoint> cells)
