@@ -2,7 +2,12 @@
 // "Start", "Stop", "Clear", "Exit" and a close request from the window system.
 
 #include "MainWindowDriver.h"
+#include "Caric.h"
 #include "Espanso.h"
+#include "Salva.h"
+
+#include <QEventLoop>
+#include <QPointer>
 
 #include <QMap>
 #include <QtTest>
@@ -339,6 +344,24 @@ private slots:
         QCOMPARE(verticalShown, (QList<bool>{true, false, true, false}));
     }
 
+
+    // "Exit" unloads the dialogs and the zoom window and ends the event loop
+    // with status 0; the main window is left for its owner to unload.
+    void exitUnloadsTheOtherWindowsAndEndsTheProgram()
+    {
+        ui().click("Carica");
+        QTest::mouseClick(window->loadDialog()->findChild<QPushButton *>("Exit"), Qt::LeftButton);
+        ui().click("Memo");
+        QTest::mouseClick(window->saveDialog()->findChild<QPushButton *>("Exit"), Qt::LeftButton);
+        const QPointer<QWidget> others[] = {window->loadDialog(), window->saveDialog(), window->zoomWindow()};
+
+        QEventLoop program;
+        QTimer::singleShot(0, window.get(), [this] { ui().click("Esci"); });
+        QTimer::singleShot(5000, &program, [&] { program.exit(99); });
+        QCOMPARE(program.exec(), 0);
+        for (const QPointer<QWidget> &other : others)
+            QVERIFY(other.isNull());
+    }
 };
 
 QTEST_MAIN(CommandsTest)
