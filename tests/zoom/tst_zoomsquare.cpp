@@ -27,8 +27,10 @@ struct RecordingPainter : ZoomSquare::Painter {
 
     void paintCell(int i, int j, bool live) override
     {
-        picture[i][j] = live;
         reports << QPoint(i, j);
+        if (i < 0 || i >= Side || j < 0 || j >= Side)
+            return;  // no such square: the report itself is the fault
+        picture[i][j] = live;
         if (square->cell(i, j) != live)
             ++stale;
     }
