@@ -141,7 +141,7 @@ QColor Ondrel::markerColor(int k) const
 
 int Ondrel::universeBound() const
 {
-    return espanso_ ? espanso_->tag().toShort() : universe::Last;
+    return espanso_ ? espanso_->tag().toShort() : int(universe::Last);
 }
 
 Espanso *Ondrel::zoomWindow()

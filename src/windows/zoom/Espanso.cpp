@@ -2,6 +2,7 @@
 
 #include "ArrowImage.h"
 #include "ArrowPicture.h"
+#include "CellGrid.h"
 #include "Controls.h"
 #include "Surface.h"
 
@@ -9,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <cmath>
 
 
 Espanso::Espanso(MainWindowLink &main) : SecondaryWindow(main, QStringLiteral("Espansione"))
@@ -33,8 +33,6 @@ Espanso::Espanso(MainWindowLink &main) : SecondaryWindow(main, QStringLiteral("E
         for (int j = 0; j < Side; ++j) {
             const int square = sfondo_->addCopy(templateShape_, QPoint(pitchX() * i, pitchY() * j));
             sfondo_->setShapeVisible(square, true);
-            ZoomGrid[i][j] = false;
-            CopyBuffer[i][j] = 0;
         }
     const QColor red(255, 0, 0);
     lineX_ = sfondo_->addLine(QLine(0, 100, 300, 100), red, false);
@@ -55,7 +53,8 @@ Espanso::Espanso(MainWindowLink &main) : SecondaryWindow(main, QStringLiteral("E
         freccia_[index] = new ArrowImage(arrowPicture(directions[index]), this);
         freccia_[index]->setObjectName(QStringLiteral("Freccia%1").arg(index));
         freccia_[index]->setGeometry(12 + 48 * index, 352, 32, 32);
-        connect(freccia_[index], &ArrowImage::clicked, this, [this, index] { frecciaClicked(index); });
+        connect(freccia_[index], &ArrowImage::clicked, this,
+                [this, index] { square_.shift(ZoomSquare::Shift(index)); });
         connect(freccia_[index], &ArrowImage::pressed, this, [this, index] { frecciaPressed(index); });
         connect(freccia_[index], &ArrowImage::released, this, [this, index] { frecciaReleased(index); });
     }
@@ -70,13 +69,13 @@ Espanso::Espanso(MainWindowLink &main) : SecondaryWindow(main, QStringLiteral("E
     connect(sfondo_, &Surface::moved, this, &Espanso::surfaceMoved);
     connect(ok, &QPushButton::clicked, this, &Espanso::okClicked);
     connect(exit, &QPushButton::clicked, this, [this] { exitClicked(); });
-    connect(clear, &QPushButton::clicked, this, &Espanso::clearClicked);
-    connect(copia, &QPushButton::clicked, this, &Espanso::copiaClicked);
-    connect(incolla, &QPushButton::clicked, this, &Espanso::incollaClicked);
-    connect(inverti, &QPushButton::clicked, this, &Espanso::invertiClicked);
-    connect(flipH, &QPushButton::clicked, this, &Espanso::flipHClicked);
-    connect(flipV, &QPushButton::clicked, this, &Espanso::flipVClicked);
-    connect(ruota, &QPushButton::clicked, this, &Espanso::ruotaClicked);
+    connect(clear, &QPushButton::clicked, this, [this] { square_.clear(); });
+    connect(copia, &QPushButton::clicked, this, [this] { square_.copy(); });
+    connect(incolla, &QPushButton::clicked, this, [this] { square_.paste(); });
+    connect(inverti, &QPushButton::clicked, this, [this] { square_.invert(); });
+    connect(flipH, &QPushButton::clicked, this, [this] { square_.flipH(); });
+    connect(flipV, &QPushButton::clicked, this, [this] { square_.flipV(); });
+    connect(ruota, &QPushButton::clicked, this, [this] { square_.transpose(); });
 }
 
 int Espanso::pitchX() const
@@ -101,9 +100,8 @@ int Espanso::universeRow(int j, int side) const
     return (main_.YE() + j - Centre + side) % side;
 }
 
-void Espanso::setCell(int i, int j, bool live)
+void Espanso::paintCell(int i, int j, bool live)
 {
-    ZoomGrid[i][j] = live;
     sfondo_->setShapeColor(squareShape(i, j),
                            live ? toQColor(main_.Color()) : sfondo_->background());
 }
@@ -128,12 +126,9 @@ void Espanso::opening()
     placeSeamLine(lineY_, main_.XE(), a, true);
     placeSeamLine(lineX_, main_.YE(), a, false);
 
-    for (int i = 0; i < Side; ++i)
-        for (int j = 0; j < Side; ++j) {
-            const int ux = universeColumn(i, side);
-            const int uy = universeRow(j, side);
-            setCell(i, j, main_.markerVisible(ux * side + uy + 1));
-        }
+    square_.fill([&](int i, int j) {
+        return main_.markerVisible(universeColumn(i, side) * side + universeRow(j, side) + 1);
+    });
 
     ascissa_->clear();
     ordinata_->clear();
@@ -154,24 +149,25 @@ void Espanso::placeSeamLine(int line, int centre, int bound, bool vertical)
     sfondo_->setShapeVisible(line, true);
 }
 
+QPoint Espanso::cellUnder(QPointF position) const
+{
+    return cellAt(position, QSize(pitchX(), pitchY()));
+}
+
 void Espanso::surfaceMoved(QPointF position)
 {
     const int side = bound() + 1;
-    const int c = int(std::floor(position.x() / pitchX()));
-    const int r = int(std::floor(position.y() / pitchY()));
-    ascissa_->setText(QString::number(universeColumn(c, side)));
-    ordinata_->setText(QString::number(universeRow(r, side)));
+    const QPoint cell = cellUnder(position);
+    ascissa_->setText(QString::number(universeColumn(cell.x(), side)));
+    ordinata_->setText(QString::number(universeRow(cell.y(), side)));
 }
 
 // Any button toggles. The closing border line (column or row 25) holds no
 // zoom cell, so a press there does nothing.
 void Espanso::surfacePressed(Qt::MouseButton, QPointF position)
 {
-    const int c = int(std::floor(position.x() / pitchX()));
-    const int r = int(std::floor(position.y() / pitchY()));
-    if (c < 0 || c >= Side || r < 0 || r >= Side)
-        return;
-    setCell(c, r, !ZoomGrid[c][r]);
+    const QPoint cell = cellUnder(position);
+    square_.toggle(cell.x(), cell.y());
 }
 
 void Espanso::okClicked()
@@ -179,105 +175,9 @@ void Espanso::okClicked()
     const int side = bound() + 1;
     for (int i = 0; i < Side; ++i)
         for (int j = 0; j < Side; ++j)
-            main_.CopiaEspanso(ZoomGrid[i][j], std::int16_t(universeColumn(i, side)),
+            main_.CopiaEspanso(square_.cell(i, j), std::int16_t(universeColumn(i, side)),
                                std::int16_t(universeRow(j, side)));
     leave();
-}
-
-void Espanso::clearClicked()
-{
-    for (int i = 0; i < Side; ++i)
-        for (int j = 0; j < Side; ++j)
-            setCell(i, j, false);
-}
-
-void Espanso::copyToBuffer()
-{
-    for (int i = 0; i < Side; ++i)
-        for (int j = 0; j < Side; ++j)
-            CopyBuffer[i][j] = ZoomGrid[i][j] ? -1 : 0;
-}
-
-void Espanso::copiaClicked()
-{
-    copyToBuffer();
-}
-
-void Espanso::incollaClicked()
-{
-    for (int i = 0; i < Side; ++i)
-        for (int j = 0; j < Side; ++j)
-            setCell(i, j, CopyBuffer[i][j] != 0);
-}
-
-void Espanso::invertiClicked()
-{
-    for (int i = 0; i < Side; ++i)
-        for (int j = 0; j < Side; ++j)
-            setCell(i, j, !ZoomGrid[i][j]);
-}
-
-// The flips and the transposition work from a copy in CopyBuffer, which
-// therefore holds the square as it was before them.
-void Espanso::flipHClicked()
-{
-    copyToBuffer();
-    for (int i = 0; i < Side; ++i)
-        for (int j = 0; j < Side; ++j)
-            setCell(i, j, CopyBuffer[Side - 1 - i][j] != 0);
-}
-
-void Espanso::flipVClicked()
-{
-    copyToBuffer();
-    for (int i = 0; i < Side; ++i)
-        for (int j = 0; j < Side; ++j)
-            setCell(i, j, CopyBuffer[i][Side - 1 - j] != 0);
-}
-
-void Espanso::ruotaClicked()
-{
-    copyToBuffer();
-    for (int i = 0; i < Side; ++i)
-        for (int j = 0; j < Side; ++j)
-            setCell(i, j, CopyBuffer[j][i] != 0);
-}
-
-// A shift by one cell within the square: the line pushed over the edge is lost
-// and the one coming in is dead. Each loop reads a cell before overwriting it.
-void Espanso::frecciaClicked(int index)
-{
-    const int last = Side - 1;
-    switch (index) {
-    case 0:  // up
-        for (int i = 0; i <= last; ++i) {
-            for (int j = 0; j < last; ++j)
-                setCell(i, j, ZoomGrid[i][j + 1]);
-            setCell(i, last, false);
-        }
-        break;
-    case 1:  // down
-        for (int i = 0; i <= last; ++i) {
-            for (int j = last; j >= 1; --j)
-                setCell(i, j, ZoomGrid[i][j - 1]);
-            setCell(i, 0, false);
-        }
-        break;
-    case 2:  // left
-        for (int j = 0; j <= last; ++j) {
-            for (int i = 0; i < last; ++i)
-                setCell(i, j, ZoomGrid[i + 1][j]);
-            setCell(last, j, false);
-        }
-        break;
-    case 3:  // right
-        for (int j = 0; j <= last; ++j) {
-            for (int i = last; i >= 1; --i)
-                setCell(i, j, ZoomGrid[i - 1][j]);
-            setCell(0, j, false);
-        }
-        break;
-    }
 }
 
 void Espanso::frecciaPressed(int index)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SecondaryWindow.h"
+#include "ZoomSquare.h"
 
 #include <QString>
 #include <cstdint>
@@ -13,7 +14,7 @@ class Surface;
 // The zoom window "Espansione": a 25 x 25 magnified editor of the universe
 // around the cell (XE, YE) of the main window. The edits stay in ZoomGrid until
 // "OK" writes all 625 cells back; "Exit" drops them.
-class Espanso : public SecondaryWindow {
+class Espanso : public SecondaryWindow, private ZoomSquare::Painter {
     Q_OBJECT
 
 public:
@@ -26,8 +27,8 @@ public:
     void setTag(const QString &tag) { tag_ = tag; }
 
     // What the window holds, for reading only.
-    bool zoomCell(int i, int j) const { return ZoomGrid[i][j]; }
-    std::int16_t copyBuffer(int i, int j) const { return CopyBuffer[i][j]; }
+    bool zoomCell(int i, int j) const { return square_.cell(i, j); }
+    std::int16_t copyBuffer(int i, int j) const { return square_.buffer(i, j); }
     Surface *surface() const { return sfondo_; }
     int squareShape(int i, int j) const { return templateShape_ + i * Side + j + 1; }
     int lineXShape() const { return lineX_; }
@@ -40,14 +41,6 @@ private slots:
     void surfacePressed(Qt::MouseButton button, QPointF position);
     void surfaceMoved(QPointF position);
     void okClicked();
-    void clearClicked();
-    void copiaClicked();
-    void incollaClicked();
-    void invertiClicked();
-    void flipHClicked();
-    void flipVClicked();
-    void ruotaClicked();
-    void frecciaClicked(int index);
     void frecciaPressed(int index);
     void frecciaReleased(int index);
 
@@ -59,8 +52,9 @@ private:
     int pitchY() const;
     int universeColumn(int i, int side) const;
     int universeRow(int j, int side) const;
-    void setCell(int i, int j, bool live);
-    void copyToBuffer();
+    QPoint cellUnder(QPointF position) const;
+    // ZoomSquare::Painter: a square shows its cell in the live colour or the surface's back colour.
+    void paintCell(int i, int j, bool live) override;
 
     QString tag_;
     Surface *sfondo_;
@@ -71,6 +65,5 @@ private:
     QLineEdit *ordinata_;
     ArrowImage *freccia_[4];
 
-    bool ZoomGrid[Side][Side];
-    std::int16_t CopyBuffer[Side][Side];  // -1 live, 0 dead; kept across openings
+    ZoomSquare square_{*this};  // ZoomGrid and CopyBuffer
 };
