@@ -1,108 +1,109 @@
 #include "StateStack.h"
 
-#include <array>
 #include <bit>
-#include <utility>
 
 namespace universe {
 
 namespace {
 
-// The words of cells, in marker order; the padding columns are never stored.
+// The words of cells, word index by word index; the padding columns are
+// never stored.
 constexpr int CellWords = int(Side) * int(Words);
 constexpr int MaskWords = (CellWords + 63) / 64;
 
-constexpr int columnOf(int j) { return j / Words; }
-constexpr int wordOf(int j) { return j % Words; }
-
-void exclusiveOr(Bits &cells, const Bits &other)
+Bits exclusiveOr(const Bits &a, const Bits &b)
 {
+    Bits c;
     for (int i = 0; i < Words; ++i)
         for (int x = 0; x < PaddedSide; ++x)
-            cells.w[i][x] ^= other.w[i][x];
+            c.w[i][x] = a.w[i][x] ^ b.w[i][x];
+    return c;
 }
 
 }  // namespace
 
-StateStack::Entry StateStack::encode(const Bits &cells, const State &counters)
+// Every word is written and only those not 0 are kept, so that the loop has
+// no branch to mispredict on a half-empty universe.
+StateStack::Difference StateStack::encode(const Bits &difference, const State &state)
 {
-    return encode(cells, Entry{{}, counters.orlo, counters.liveCount, counters.generations});
-}
-
-StateStack::Entry StateStack::encode(const Bits &cells, const Entry &counters)
-{
-    std::array<std::uint64_t, MaskWords + CellWords> buffer{};
-    int n = MaskWords;
-    for (int j = 0; j < CellWords; ++j) {
-        const std::uint64_t word = cells.w[wordOf(j)][columnOf(j)];
-        if (word != 0) {
-            buffer[j / 64] |= std::uint64_t(1) << (j % 64);
-            buffer[n++] = word;
+    std::uint64_t buffer[MaskWords + CellWords];
+    std::uint64_t mask = 0;
+    int n = MaskWords, bit = 0, m = 0;
+    for (int i = 0; i < Words; ++i)
+        for (int x = 0; x <= Last; ++x) {
+            const std::uint64_t word = difference.w[i][x];
+            const bool kept = word != 0;
+            mask |= std::uint64_t(kept) << bit;
+            buffer[n] = word;
+            n += kept;
+            if (++bit == 64) {
+                buffer[m++] = mask;
+                mask = 0;
+                bit = 0;
+            }
         }
-    }
-    return {std::vector<std::uint64_t>(buffer.begin(), buffer.begin() + n), counters.orlo, counters.liveCount,
-            counters.generations};
+    if (bit != 0)
+        buffer[m] = mask;
+    return {std::vector<std::uint64_t>(buffer, buffer + n), state.orlo, state.liveCount, state.generations};
 }
 
-void StateStack::addTo(const Entry &entry, Bits &cells)
+void StateStack::addTo(const Difference &difference, Bits &cells)
 {
-    const std::uint64_t *stored = entry.words.data() + MaskWords;
+    const std::uint64_t *stored = difference.words.data() + MaskWords;
     for (int m = 0; m < MaskWords; ++m)
-        for (std::uint64_t bits = entry.words[m]; bits != 0; bits &= bits - 1) {
+        for (std::uint64_t bits = difference.words[m]; bits != 0; bits &= bits - 1) {
             const int j = m * 64 + std::countr_zero(bits);
-            cells.w[wordOf(j)][columnOf(j)] ^= *stored++;
+            cells.w[j / Side][j % Side] ^= *stored++;
         }
 }
 
-std::size_t StateStack::bytesOf(const Entry &entry)
+std::size_t StateStack::bytesOf(const Difference &difference)
 {
-    return sizeof(Entry) + entry.words.capacity() * sizeof(std::uint64_t);
-}
-
-void StateStack::replaceTop(Entry entry)
-{
-    bytes_ -= bytesOf(entries_.back());
-    bytes_ += bytesOf(entry);
-    entries_.back() = std::move(entry);
+    return sizeof(Difference) + difference.words.capacity() * sizeof(std::uint64_t);
 }
 
 void StateStack::push(const State &state)
 {
-    if (!entries_.empty()) {
-        Bits difference{};
-        addTo(entries_.back(), difference);
-        exclusiveOr(difference, state.cells);
-        replaceTop(encode(difference, entries_.back()));
+    if (hasTop_) {
+        below_.push_back(encode(exclusiveOr(top_.cells, state.cells), top_));
+        belowBytes_ += bytesOf(below_.back());
     }
-    entries_.push_back(encode(state.cells, state));
-    bytes_ += bytesOf(entries_.back());
+    top_ = state;
+    hasTop_ = true;
 }
 
 StateStack::State StateStack::pop()
 {
-    const Entry &top = entries_.back();
-    State state{{}, top.orlo, top.liveCount, top.generations};
-    addTo(top, state.cells);
-    bytes_ -= bytesOf(top);
-    entries_.pop_back();
-    if (!entries_.empty()) {
-        Bits below = state.cells;
-        addTo(entries_.back(), below);
-        replaceTop(encode(below, entries_.back()));
+    const State state = top_;
+    if (below_.empty()) {
+        hasTop_ = false;
+        return state;
     }
+    const Difference &next = below_.back();
+    addTo(next, top_.cells);
+    top_.orlo = next.orlo;
+    top_.liveCount = next.liveCount;
+    top_.generations = next.generations;
+    belowBytes_ -= bytesOf(next);
+    below_.pop_back();
     return state;
 }
 
 void StateStack::dropBottom()
 {
-    bytes_ -= bytesOf(entries_.front());
-    entries_.pop_front();
+    if (below_.empty()) {
+        hasTop_ = false;
+        return;
+    }
+    belowBytes_ -= bytesOf(below_.front());
+    below_.pop_front();
 }
 
 void StateStack::clear()
 {
-    entries_.clear();
-    bytes_ = 0;
+    hasTop_ = false;
+    below_.clear();
+    belowBytes_ = 0;
 }
 
 }  // namespace universe
