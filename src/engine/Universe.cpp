@@ -116,6 +116,21 @@ void findChanges(const Bits &grid, int open, std::uint64_t (&changes)[Words][Pad
     }
 }
 
+// The rows of word i of column x that are cells, and those of them on the frame.
+std::uint64_t cellRows(int x, int i)
+{
+    return x > Last ? 0 : i == Words - 1 ? TopWordMask : ~std::uint64_t(0);
+}
+
+std::uint64_t frameRows(int x, int i)
+{
+    if (x == 0 || x == Last)
+        return cellRows(x, i);
+    if (x > Last)
+        return 0;
+    return i == 0 ? 1 : i == Words - 1 ? std::uint64_t(1) << TopRow : 0;
+}
+
 }  // namespace
 
 void Universe::InitUniverse()
@@ -183,6 +198,44 @@ void Universe::ClearInterior()
     for (int x = orlo_; x <= Last - orlo_; ++x)
         for (int y = orlo_; y <= Last - orlo_; ++y)
             setCell(x, y, false);
+}
+
+// Every marker is a function of its cell and the mode: shown when the cell is
+// live or on the open frame, red on the open frame. So the markers to report
+// are found word by word from the old and the new cells, without visiting the
+// markers that stay as they are.
+void Universe::restore(const State &state)
+{
+    const bool wasOpen = orlo_ != 0, open = state.orlo != 0;
+    const Bits old = grid_;
+    // A state is taken as this universe's own rules allow it: nothing in the
+    // padding, and a dead frame in the open universe.
+    for (int i = 0; i < Words; ++i)
+        for (int x = 0; x < PaddedSide; ++x)
+            grid_.w[i][x] = state.cells.w[i][x] & cellRows(x, i) & ~(open ? frameRows(x, i) : 0);
+    next_ = grid_;
+    orlo_ = state.orlo;
+    liveCount_ = state.liveCount;
+    generations_ = state.generations;
+
+    const Rgb frameColor = open ? FrameColor : color_;
+    for (int x = 0; x <= Last; ++x) {
+        for (int i = 0; i < Words; ++i) {
+            const std::uint64_t frame = frameRows(x, i);
+            const std::uint64_t shownBefore = old.w[i][x] | (wasOpen ? frame : 0);
+            const std::uint64_t shown = grid_.w[i][x] | (open ? frame : 0);
+            const std::uint64_t flipped = shownBefore ^ shown;
+            const std::uint64_t recoloured = wasOpen != open ? frame : 0;
+            for (std::uint64_t rows = flipped | recoloured; rows != 0; rows &= rows - 1) {
+                const int row = std::countr_zero(rows);
+                const int k = markerIndex(x, i * 64 + row);
+                if (recoloured >> row & 1)
+                    sink_.setMarkerColor(k, frameColor);
+                if (flipped >> row & 1)
+                    sink_.setMarkerVisible(k, shown >> row & 1);
+            }
+        }
+    }
 }
 
 void Universe::CountCells()

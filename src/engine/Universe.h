@@ -47,6 +47,7 @@ struct alignas(32) Bits {
         const std::uint64_t bit = std::uint64_t(1) << (y & 63);
         word = live ? (word | bit) : (word & ~bit);
     }
+    bool operator==(const Bits &) const = default;
 };
 
 // The model behind the main window. Grid is the current generation, NextGrid the
@@ -58,6 +59,17 @@ struct alignas(32) Bits {
 // an edit it shows the old number until the next recount.
 class Universe {
 public:
+    // Everything an undo brings back: the cells, the mode and both counters.
+    // The colour never changes after start-up, and the stop flag belongs to
+    // the run, so neither is part of it.
+    struct State {
+        Bits cells;  // Grid
+        int orlo = 0;
+        int liveCount = 0;
+        int generations = 0;
+        bool operator==(const State &) const = default;
+    };
+
     explicit Universe(MarkerSink &sink) : sink_(sink) {}
 
     void InitUniverse();
@@ -67,6 +79,13 @@ public:
     void ToggleCell(int x, int y);  // the left press: frame cells of the open universe stay
     void CountCells();
     void NextGeneration();
+
+    State state() const { return {grid_, orlo_, liveCount_, generations_}; }
+    // Makes the universe exactly as it was in the state, after InitUniverse.
+    // Only the markers that change are reported: the cells that differ and, on
+    // a change of mode, the frame markers' colour and any visibility that
+    // changes with it, in marker order, colour before visibility.
+    void restore(const State &state);
 
     bool Grid(int x, int y) const { return grid_.test(x, y); }
     std::int16_t NextGrid(int x, int y) const { return next_.test(x, y) ? -1 : 0; }

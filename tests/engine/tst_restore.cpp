@@ -1,0 +1,261 @@
+#include "ReferenceUniverse.h"
+
+#include "Universe.h"
+
+#include <QList>
+#include <QPoint>
+#include <QTest>
+#include <functional>
+#include <random>
+#include <set>
+#include <utility>
+
+using universe::FrameColor;
+using universe::LiveColor;
+using universe::markerIndex;
+using universe::onFrame;
+using Call = RecordingSink::Call;
+using Markers = std::vector<RecordingSink::Marker>;
+using Action = std::function<void(universe::Universe &)>;
+
+Q_DECLARE_METATYPE(Action)
+
+namespace {
+
+void draw(universe::Universe &u, const QList<QPoint> &cells)
+{
+    for (const QPoint &p : cells)
+        u.CopiaEspanso(true, p.x(), p.y());
+}
+
+void soup(universe::Universe &u, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::bernoulli_distribution live(0.35);
+    for (int x = 0; x <= 180; ++x)
+        for (int y = 0; y <= 180; ++y)
+            if (live(random))
+                u.CopiaEspanso(true, x, y);
+}
+
+// Live cells on every side of the frame and inside, counted, some generations on.
+const QList<QPoint> FrameCells{{0, 0}, {0, 90}, {180, 7}, {42, 0}, {99, 180}, {180, 180}};
+const QList<QPoint> Inside{{1, 1}, {90, 90}, {91, 90}, {92, 90}, {179, 179}, {1, 179}};
+
+const Action Drawing = [](universe::Universe &u) {
+    draw(u, FrameCells + Inside);
+    u.CountCells();
+    u.SetGenerations(12);
+};
+const Action OpenDrawing = [](universe::Universe &u) {
+    u.SetBorderMode(1);
+    draw(u, Inside);
+    u.CountCells();
+    u.SetGenerations(5);
+};
+const Action CyclicSoup = [](universe::Universe &u) {
+    soup(u, 7);
+    u.CountCells();
+    for (int g = 0; g < 3; ++g)
+        u.NextGeneration();
+};
+const Action OpenSoup = [](universe::Universe &u) {
+    u.SetBorderMode(1);
+    soup(u, 8);
+    u.CountCells();
+    for (int g = 0; g < 3; ++g)
+        u.NextGeneration();
+};
+
+// What the markers must be for the cells and the mode, whatever came before.
+void checkMirrors(const universe::Universe &u, const RecordingSink &sink)
+{
+    for (int x = 0; x <= 180; ++x)
+        for (int y = 0; y <= 180; ++y) {
+            const bool live = u.Grid(x, y), redFrame = u.Orlo() != 0 && onFrame(x, y);
+            QVERIFY(!(live && redFrame));
+            QCOMPARE(u.NextGrid(x, y), std::int16_t(live ? -1 : 0));
+            QCOMPARE(sink.marker(x, y).visible, live || redFrame);
+            QCOMPARE(sink.marker(x, y).color, redFrame ? FrameColor : LiveColor);
+        }
+}
+
+// After restoring `target` on a universe whose markers were `from`: the
+// universe is the target in every cell, mode and counter, its markers are the
+// target's, and each call changed one thing that differed, once, in marker
+// order and colour before visibility.
+void checkRestored(const universe::Universe &u, const RecordingSink &sink, const universe::Universe::State &target,
+                   const Markers &targetMarkers, const Markers &from)
+{
+    QCOMPARE(u.Orlo(), target.orlo);
+    QCOMPARE(u.LiveCount(), target.liveCount);
+    QCOMPARE(u.Generations(), target.generations);
+    for (int x = 0; x <= 180; ++x)
+        for (int y = 0; y <= 180; ++y)
+            if (u.Grid(x, y) != target.cells.test(x, y))
+                QFAIL(qPrintable(QStringLiteral("cell (%1, %2) differs").arg(x).arg(y)));
+    QVERIFY(u.state() == target);
+    checkMirrors(u, sink);
+
+    // Keyed by marker, then colour (0) before visibility (1).
+    std::set<std::pair<int, int>> differing;
+    for (int k = 1; k <= universe::MarkerCount; ++k) {
+        QCOMPARE(sink.markers[k].visible, targetMarkers[k].visible);
+        QCOMPARE(sink.markers[k].color, targetMarkers[k].color);
+        if (from[k].color != targetMarkers[k].color)
+            differing.insert({k, 0});
+        if (from[k].visible != targetMarkers[k].visible)
+            differing.insert({k, 1});
+    }
+    std::set<std::pair<int, int>> reported;
+    std::pair<int, int> last{0, 0};
+    for (const Call &call : sink.calls) {
+        QVERIFY(call.kind != Call::Create);
+        const std::pair<int, int> key{call.k, call.kind == Call::Visible};
+        QVERIFY2(differing.count(key), qPrintable(QStringLiteral("marker %1 reported unchanged").arg(call.k)));
+        QVERIFY2(reported.insert(key).second, qPrintable(QStringLiteral("marker %1 reported twice").arg(call.k)));
+        QVERIFY2(last < key, "calls out of order");
+        last = key;
+    }
+    QCOMPARE(reported.size(), differing.size());
+}
+
+}  // namespace
+
+class TestRestore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void backAndForth_data();
+    void backAndForth();
+    void keepsTheRulesOfTheUniverse();
+};
+
+// Each row: a universe, a change to it; the change is then undone by
+// restoring the state from before it, and redone by restoring the state
+// after it. "calls back" is the exact number of marker calls of the undo,
+// where it is easy to count (-1: checked against the markers only).
+void TestRestore::backAndForth_data()
+{
+    QTest::addColumn<Action>("prepare");
+    QTest::addColumn<Action>("change");
+    QTest::addColumn<int>("callsBack");
+
+    using U = universe::Universe;
+    QTest::newRow("toggle") << Drawing << Action([](U &u) { u.ToggleCell(60, 61); }) << 1;
+    QTest::newRow("toggle off") << Drawing << Action([](U &u) { u.ToggleCell(90, 90); }) << 1;
+    QTest::newRow("toggle a frame cell, cyclic") << Drawing << Action([](U &u) { u.ToggleCell(0, 90); }) << 1;
+    QTest::newRow("toggle, open") << OpenDrawing << Action([](U &u) { u.ToggleCell(179, 1); }) << 1;
+    QTest::newRow("toggle in a soup") << CyclicSoup << Action([](U &u) { u.ToggleCell(17, 130); }) << 1;
+    QTest::newRow("nothing changes") << Drawing << Action([](U &u) { u.ToggleCell(-1, 5); }) << 0;
+    QTest::newRow("open again") << OpenSoup << Action([](U &u) { u.SetBorderMode(1); }) << 0;
+    QTest::newRow("a square written back")
+        << CyclicSoup << Action([](U &u) {
+               for (int x = 170; x < 195; ++x)
+                   for (int y = 80; y < 105; ++y)
+                       u.CopiaEspanso((x * 7 + y * 3) % 5 == 0, x % 181, y);
+           })
+        << -1;
+    // 720 frame markers recoloured; all but the 6 live frame cells hidden again.
+    QTest::newRow("to open with live frame cells") << Drawing << Action([](U &u) { u.SetBorderMode(1); })
+                                                   << 720 + 714;
+    QTest::newRow("to open, soup") << CyclicSoup << Action([](U &u) { u.SetBorderMode(1); }) << -1;
+    QTest::newRow("back to cyclic") << OpenDrawing << Action([](U &u) { u.SetBorderMode(0); }) << 720 + 720;
+    QTest::newRow("back to cyclic, soup") << OpenSoup << Action([](U &u) { u.SetBorderMode(0); }) << -1;
+    QTest::newRow("clear, cyclic") << Drawing << Action([](U &u) { u.ClearInterior(); })
+                                   << int(FrameCells.size() + Inside.size());
+    QTest::newRow("clear, open") << OpenSoup << Action([](U &u) { u.ClearInterior(); }) << -1;
+    QTest::newRow("load") << CyclicSoup << Action([](U &u) {
+        u.ClearInterior();
+        draw(u, Inside);
+        u.CountCells();
+        u.SetGenerations(0);
+    }) << -1;
+    QTest::newRow("one step") << Drawing << Action([](U &u) {
+        u.CountCells();
+        u.NextGeneration();
+    }) << -1;
+    QTest::newRow("one step, open soup") << OpenSoup << Action([](U &u) {
+        u.CountCells();
+        u.NextGeneration();
+    }) << -1;
+    QTest::newRow("a run") << CyclicSoup << Action([](U &u) {
+        u.CountCells();
+        for (int g = 0; g < 150; ++g)
+            u.NextGeneration();
+    }) << -1;
+    QTest::newRow("counters only") << Drawing << Action([](U &u) {
+        u.SetGenerations(0);
+        u.ClearInterior();
+        u.CountCells();
+        draw(u, FrameCells + Inside);
+    }) << 0;
+    QTest::newRow("steps, then to open") << CyclicSoup << Action([](U &u) {
+        for (int g = 0; g < 4; ++g)
+            u.NextGeneration();
+        u.SetBorderMode(1);
+    }) << -1;
+    QTest::newRow("to cyclic, then steps") << OpenSoup << Action([](U &u) {
+        u.SetBorderMode(0);
+        for (int g = 0; g < 4; ++g)
+            u.NextGeneration();
+    }) << -1;
+}
+
+void TestRestore::backAndForth()
+{
+    QFETCH(Action, prepare);
+    QFETCH(Action, change);
+    QFETCH(int, callsBack);
+
+    RecordingSink sink;
+    universe::Universe u(sink);
+    u.InitUniverse();
+    prepare(u);
+    const universe::Universe::State before = u.state();
+    const Markers markersBefore = sink.markers;
+    change(u);
+    const universe::Universe::State after = u.state();
+    const Markers markersAfter = sink.markers;
+
+    sink.calls.clear();
+    u.restore(before);
+    checkRestored(u, sink, before, markersBefore, markersAfter);
+    if (QTest::currentTestFailed())
+        return;
+    if (callsBack >= 0)
+        QCOMPARE(int(sink.calls.size()), callsBack);
+
+    sink.calls.clear();
+    u.restore(after);
+    checkRestored(u, sink, after, markersAfter, markersBefore);
+}
+
+// A state that breaks the universe's rules is taken as the rules allow: the
+// frame of the open universe stays dead and the bits outside the universe stay 0.
+void TestRestore::keepsTheRulesOfTheUniverse()
+{
+    RecordingSink sink;
+    universe::Universe u(sink);
+    u.InitUniverse();
+    universe::Universe::State state = u.state();
+    state.orlo = 1;
+    state.cells.set(0, 5, true);
+    state.cells.set(180, 180, true);
+    state.cells.set(5, 5, true);
+    state.cells.w[0][181] = ~std::uint64_t(0);  // a padding column
+    state.cells.w[2][10] |= std::uint64_t(1) << 60;  // row 188
+    state.liveCount = 3;
+
+    u.restore(state);
+
+    universe::Universe::State expected = u.state();
+    expected.cells = {};
+    expected.cells.set(5, 5, true);
+    QVERIFY(u.state() == expected);
+    QCOMPARE(u.LiveCount(), 3);
+    checkMirrors(u, sink);
+}
+
+QTEST_APPLESS_MAIN(TestRestore)
+#include "tst_restore.moc"
