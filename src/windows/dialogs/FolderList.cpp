@@ -64,11 +64,13 @@ void FolderList::setFolder(const QString &path)
     }
     QListWidgetItem *current = item(count() - 1);
 
-    const QDir dir(folder_);
-    const QStringList subfolders =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString &name : subfolders)
-        addEntry(dir.filePath(name), name, int(chain.size()), false);
+    // QDir::Dirs also passes links to FIFOs and devices, which are neither
+    // files nor folders to its filter; only what leads to a folder is kept.
+    const QFileInfoList subfolders =
+        QDir(folder_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &subfolder : subfolders)
+        if (subfolder.isDir())
+            addEntry(subfolder.filePath(), subfolder.fileName(), int(chain.size()), false);
 
     setCurrentItem(current);
     scrollToItem(current, QAbstractItemView::PositionAtCenter);

@@ -1,0 +1,205 @@
+#include "PatternFile.h"
+
+#include "PatternFormat.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+enum { ChunkSize = 64 * 1024, MaxLinkDepth = 40, TemporaryNameTries = 100 };
+
+// Never empty: an empty message means success to the callers.
+QString errorText(int error)
+{
+    const QString text = qt_error_string(error);
+    return text.isEmpty() ? QStringLiteral("system error %1").arg(error) : text;
+}
+
+// Closes the descriptor on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return fd_; }
+    // Closes now, for the caller to see a failure; errno tells why.
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+ReadOutcome refused(const QString &reason) { return {ReadOutcome::Refused, reason}; }
+
+QString notARegularFile(const struct stat &status)
+{
+    return S_ISDIR(status.st_mode) ? QStringLiteral("it is a folder, not a file")
+                                   : QStringLiteral("not a regular file");
+}
+
+bool readChunk(int fd, char *into, ssize_t &got)
+{
+    do
+        got = ::read(fd, into, ChunkSize);
+    while (got < 0 && errno == EINTR);
+    return got >= 0;
+}
+
+bool writeAll(int fd, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        // A regular file takes no bytes only when its file system is full.
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// Saving over a link rewrites the file it points to and keeps the link.
+QString savedFile(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; info.isSymLink() && depth < MaxLinkDepth; ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
+// A new file beside `target`, so the final rename stays within one file
+// system. The name is short and fixed in length: a target name near the
+// file system's limit must not fail for the temporary name alone.
+int createTemporary(const QString &target, mode_t mode, QByteArray &name)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    for (int attempt = 0; attempt < TemporaryNameTries; ++attempt) {
+        name = QFile::encodeName(folder + QStringLiteral("/.ondrel-save-%1")
+                                              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadProgress *progress)
+{
+    // O_NONBLOCK: opening a FIFO or a terminal must not wait for the other
+    // end; O_NOCTTY: a terminal never becomes the program's own.
+    const QByteArray name = QFile::encodeName(path);
+    const Descriptor file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status;
+    if (file.get() < 0) {
+        // A socket, or a device without its hardware, cannot even be opened;
+        // the name then tells at least what it is.
+        const int error = errno;
+        if (error == ENOENT)
+            return refused(QStringLiteral("the file does not exist"));
+        if (::stat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode))
+            return refused(notARegularFile(status));
+        return refused(errorText(error));
+    }
+    // Judged on the opened file, not on its name: whatever the name pointed
+    // to when it was listed, this is the file the bytes would come from.
+    if (::fstat(file.get(), &status) != 0)
+        return refused(errorText(errno));
+    if (!S_ISREG(status.st_mode))
+        return refused(notARegularFile(status));
+    // A regular file does not wait anyway; plain blocking reads keep it so.
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+
+    std::vector<char> chunk(ChunkSize);
+    qint64 done = 0;
+    for (;;) {
+        ssize_t got = 0;
+        if (!readChunk(file.get(), chunk.data(), got))
+            return refused(QStringLiteral("reading failed (%1)").arg(errorText(errno)));
+        if (got == 0)
+            break;
+        if (!reader.feed(chunk.data(), std::size_t(got)))
+            break;
+        done += got;
+        if (progress && !progress->carryOn(done, qint64(status.st_size)))
+            return {ReadOutcome::Cancelled, {}};
+    }
+    if (!reader.finish())
+        return refused(QString::fromStdString(reader.error()));
+    return {ReadOutcome::Read, {}};
+}
+
+QString savePatternFile(const QString &path, const std::string &bytes)
+{
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("a folder has that name");
+    const QString target = savedFile(path);
+    const QByteArray targetName = QFile::encodeName(target);
+
+    struct stat old;
+    const bool replacing = ::stat(targetName.constData(), &old) == 0;
+    if (!replacing && errno != ENOENT)
+        return errorText(errno);
+    // Renaming over a FIFO or a device would replace the node itself.
+    if (replacing && !S_ISREG(old.st_mode))
+        return QStringLiteral("not a regular file");
+    // A file the user may not write stays as it is, although the folder
+    // would let it be replaced.
+    if (replacing && ::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
+        return errorText(errno);
+
+    // The old file is only ever replaced whole, by the final rename: every
+    // failure before it leaves the old file as it was.
+    QByteArray temporaryName;
+    Descriptor temporary(createTemporary(target, replacing ? 0600 : 0666, temporaryName));
+    if (temporary.get() < 0)
+        return errorText(errno);
+    const auto fail = [&](int error) {
+        if (temporary.get() >= 0)
+            temporary.close();
+        ::unlink(temporaryName.constData());
+        return errorText(error);
+    };
+    // Some file systems (FAT) refuse modes; the save is worth more than them.
+    if (replacing)
+        ::fchmod(temporary.get(), old.st_mode & 07777);
+    if (!writeAll(temporary.get(), bytes.data(), bytes.size()))
+        return fail(errno);
+    // A full disk or a failing device may show only here.
+    if (::fsync(temporary.get()) != 0)
+        return fail(errno);
+    if (!temporary.close())
+        return fail(errno);
+    if (::rename(temporaryName.constData(), targetName.constData()) != 0)
+        return fail(errno);
+    return {};
+}
+
+bool isListedPatternFile(const QFileInfo &entry) { return entry.isFile(); }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <string>
+
+class QFileInfo;
+
+namespace pattern {
+class Reader;
+}
+
+// Pattern files on disk: reading one through a pattern::Reader without ever
+// blocking on something that is not a regular file, and saving one so that a
+// failed save leaves the earlier file as it was and names its real cause.
+// Messages are the part after "Cannot load/save "<file>": ".
+
+// Told after each chunk of a read how far it has come.
+class ReadProgress {
+public:
+    virtual ~ReadProgress() = default;
+    // bytesRead of fileSize (the size when the file was opened) are read;
+    // returning false cancels the read.
+    virtual bool carryOn(qint64 bytesRead, qint64 fileSize) = 0;
+};
+
+struct ReadOutcome {
+    enum Status { Read, Refused, Cancelled };
+    Status status;
+    QString reason;  // why, when Refused
+
+    bool read() const { return status == Read; }
+};
+
+// Reads the file at `path` (links followed) into `reader` and finishes it;
+// on Read the reader holds the cells. progress may be null.
+ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadProgress *progress = nullptr);
+
+// Writes `bytes` as the file at `path`: empty on success, otherwise the reason.
+QString savePatternFile(const QString &path, const std::string &bytes);
+
+// Whether the load dialog lists this entry: a regular file, judged after
+// following links, so a link to a FIFO or a device never shows up.
+bool isListedPatternFile(const QFileInfo &entry);
