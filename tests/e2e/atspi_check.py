@@ -54,6 +54,17 @@ class Key:
 
 
 @dataclass
+class Hover:  # the pointer rests there, as for a tooltip
+    window: str
+    at: tuple
+
+
+@dataclass
+class Gone:  # the window has closed
+    window: str
+
+
+@dataclass
 class Focus:  # the keyboard focus moved as a screen reader moves it (AT-SPI GrabFocus)
     window: str
     object: str  # a name, or @x,y as in the tables
@@ -62,7 +73,7 @@ class Focus:  # the keyboard focus moved as a screen reader moves it (AT-SPI Gra
 @dataclass
 class View:
     name: str  # as the tables' first column says it
-    window: str  # the caption of the window read
+    window: str  # the caption of the window read, or (tool tip) for the tooltip shown
     enter: list = field(default_factory=list)
     leave: list = field(default_factory=list)
     # Reached only once the keyboard work is done: a step that fails here fails
@@ -70,16 +81,23 @@ class View:
     pending: bool = False
 
 
+# Visited in this order, in one run of the program. "Config" comes first, since
+# the surface takes no click before it; each secondary window is left with its
+# "Exit", which gives the main window back.
 VIEWS = [
     View("Ondrel", "Ondrel"),
     View("Espansione", "Espansione", enter=[Click("Ondrel", CONFIG), Click("Ondrel", cell(90, 90), 3)],
-         leave=[Click("Espansione", ZOOM_EXIT)]),
-    View("Load", "Load", enter=[Click("Ondrel", LOAD)], leave=[Click("Load", LOAD_EXIT)]),
-    View("Salva", "Salva", enter=[Click("Ondrel", SAVE)], leave=[Click("Salva", SAVE_EXIT)]),
+         leave=[Click("Espansione", ZOOM_EXIT), Gone("Espansione")]),
+    View("Load", "Load", enter=[Click("Ondrel", LOAD)], leave=[Click("Load", LOAD_EXIT), Gone("Load")]),
+    View("Salva", "Salva", enter=[Click("Ondrel", SAVE)], leave=[Click("Salva", SAVE_EXIT), Gone("Salva")]),
+    # Only for the keyboard and screen-reader rows: the tooltip over "Load", and each
+    # surface focused as a screen reader focuses it, with the cursor moved once.
+    View("Ondrel tooltip", "(tool tip)", enter=[Hover("Ondrel", LOAD)], leave=[Hover("Ondrel", (300, 300))],
+         pending=True),
     View("Ondrel cursor", "Ondrel", enter=[Focus("Ondrel", "@20,20"), Key("Ondrel", "Right")], pending=True),
     View("Espansione cursor", "Espansione",
          enter=[Click("Ondrel", cell(90, 90), 3), Focus("Espansione", "@20,20")],
-         leave=[Click("Espansione", ZOOM_EXIT)], pending=True),
+         leave=[Click("Espansione", ZOOM_EXIT), Gone("Espansione")], pending=True),
 ]
 
 
@@ -96,6 +114,9 @@ class Row:
         return " | ".join([self.view, self.role, self.object, self.property, self.expected])
 
 
+PROPERTIES = ("-", "role", "name", "description", "text", "states", "actions")
+
+
 def read_table(path):
     rows = []
     with open(path, encoding="utf-8") as table:
@@ -107,6 +128,8 @@ def read_table(path):
             where = f"{os.path.basename(path)}:{number}"
             if len(fields) != 5:
                 raise ValueError(f"{where}: {len(fields)} columns instead of 5: {line}")
+            if fields[3] not in PROPERTIES:
+                raise ValueError(f"{where}: no property {fields[3]!r}; there are: {', '.join(PROPERTIES)}")
             rows.append(Row(where, *fields))
     return rows
 
@@ -177,13 +200,13 @@ def check_node(node, prop, expected):
         return None if _names_match(node.states, expected) else "its states are " + ",".join(sorted(node.states))
     if prop == "actions":
         return None if _names_match(node.actions, expected) else "its actions are " + (",".join(node.actions) or "none")
-    return f"no such property {prop!r}"
+    raise ValueError(f"no property {prop!r}")
 
 
 def check_row(row, nodes):
     """None when the row holds on this tree, else why not."""
     if nodes is None:
-        return "the window was not there"
+        return "the window did not show"
     chosen, none_message = select(nodes, row.role, row.object)
     if not chosen:
         return none_message
@@ -211,15 +234,27 @@ class Journey:
         if isinstance(step, Click):
             if not self.session.click(self.xwindow(step.window), *step.at, step.button):
                 raise RuntimeError(f"xdotool could not click {step}")
+        elif isinstance(step, Hover):
+            window = self.xwindow(step.window)
+            if not (self.session.focus(window) and self.session.move(window, *step.at)):
+                raise RuntimeError(f"xdotool could not move the pointer to {step.at}")
         elif isinstance(step, Key):
             window = self.xwindow(step.window)
             if not (self.session.focus(window) and self.session.key(step.keysym)):
                 raise RuntimeError(f"xdotool could not type {step.keysym}")
+        elif isinstance(step, Gone):
+            if not self.session.wait_until_gone(step.window):
+                raise RuntimeError(f"{step.window!r} stayed open")
         elif isinstance(step, Focus):
             self.grab_focus(step)
 
+    def nodes(self, caption, timeout=10.0):
+        if caption == "(tool tip)":
+            return atspi_tree.window_nodes(self.application, role="tool tip", timeout=timeout)
+        return atspi_tree.window_nodes(self.application, caption, timeout=timeout)
+
     def grab_focus(self, step):
-        nodes = atspi_tree.window_nodes(self.application, step.window)
+        nodes = self.nodes(step.window)
         if nodes is None:
             raise RuntimeError(f"no window {step.window!r} on the bus")
         chosen, why = select(nodes, "*", step.object)
@@ -234,7 +269,7 @@ class Journey:
         last step may not show at the first reading."""
         deadline = time.monotonic() + deadline_s
         while True:
-            nodes = atspi_tree.window_nodes(self.application, view.window)
+            nodes = self.nodes(view.window, timeout=max(0.0, deadline - time.monotonic()))
             if nodes is not None and all(check_row(r, nodes) is None for r in rows):
                 return nodes
             if time.monotonic() > deadline:
@@ -257,8 +292,12 @@ def main(argv):
         print("SKIP: not installed: " + ", ".join(missing) + " (scripts/setup installs them)")
         return 77
 
-    today = read_table(os.path.join(HERE, "atspi_today.table"))
-    pending = read_table(os.path.join(HERE, "atspi_keyboard.table"))
+    try:
+        today = read_table(os.path.join(HERE, "atspi_today.table"))
+        pending = read_table(os.path.join(HERE, "atspi_keyboard.table"))
+    except ValueError as error:
+        print(f"FAIL: {error}")
+        return 1
     names = {v.name for v in VIEWS}
     for row in today + pending:
         if row.view not in names:
@@ -271,7 +310,9 @@ def main(argv):
         Atspi.init()
         application = atspi_tree.find_application(pid=process.pid)
         if application is None:
-            print("FAIL: the program did not join the accessibility bus")
+            status = process.poll()
+            print("FAIL: the program did not join the accessibility bus"
+                  + ("" if status is None else f": it ended with status {status}"))
             return 1
         journey = Journey(session, application)
         session.focus(journey.xwindow("Ondrel", 15.0))
@@ -280,36 +321,15 @@ def main(argv):
             informational = [r for r in pending if r.view == view.name]
             if pending_asserted:
                 asserted, informational = asserted + informational, []
-            problem = None
+            if dump_only:
+                asserted, informational = [], []
             try:
-                for step in view.enter:
-                    journey.run(step)
+                failed = visit(journey, view, asserted, informational)
             except RuntimeError as error:
-                problem = f"the view could not be reached: {error}"
-                if not view.pending:
-                    print(f"FAIL: {view.name}: {problem}")
-                    return 1
-            nodes = None if problem else journey.read(view, [] if dump_only else asserted, 5.0)
-            print(f"== {view.name} (window {view.window!r}){' (pending)' if view.pending else ''} ==")
-            for node in nodes or []:
-                print("  " * (node.depth + 1) + node.line())
-            if problem:
-                print("  " + problem)
-            for row in asserted + informational:
-                why = problem or check_row(row, nodes)
-                mark = "ok  " if why is None else ("FAIL" if row in asserted else "todo")
-                print(f"{mark} {row.where}: {row}" + ("" if why is None else f"\n       {why}"))
-                if why is not None:
-                    (failures if row in asserted else pending_failures).append(row)
-            try:
-                for step in view.leave:
-                    journey.run(step)
-                if view.leave and not session.wait_until_gone(view.window):
-                    raise RuntimeError(f"{view.window!r} stayed open")
-            except RuntimeError as error:
-                if not view.pending:
-                    print(f"FAIL: {view.name}: leaving: {error}")
-                    return 1
+                print(f"FAIL: {view.name}: {error}")
+                return 1
+            failures += [r for r in failed if r in asserted]
+            pending_failures += [r for r in failed if r in informational]
     if dump_only:
         return 0
     checked = len(today) + (len(pending) if pending_asserted else 0)
@@ -318,6 +338,42 @@ def main(argv):
         print(f"not asserted yet (atspi_keyboard.table): {len(pending) - len(pending_failures)} of "
               f"{len(pending)} rows hold; ONDREL_E2E_ATSPI_PENDING=1 asserts them")
     return 1 if failures else 0
+
+
+def visit(journey, view, asserted, informational):
+    """Opens the view, prints its tree and how each row fares, and leaves it.
+    Returns the rows that do not hold; raises when a view that must be reached
+    today is not."""
+    problem = None
+    try:
+        for step in view.enter:
+            journey.run(step)
+    except RuntimeError as error:
+        if not view.pending:
+            raise
+        problem = f"the view could not be reached: {error}"
+    # A window that is only expected later gets a short wait when it is not asserted.
+    wait = 5.0 if asserted or not view.pending else 2.0
+    nodes = None if problem else journey.read(view, asserted, wait)
+    print(f"== {view.name} (window {view.window!r}){' (pending)' if view.pending else ''} ==")
+    for node in nodes or []:
+        print("  " * (node.depth + 1) + node.line())
+    if problem:
+        print("  " + problem)
+    failed = []
+    for row in asserted + informational:
+        why = problem or check_row(row, nodes)
+        mark = "ok  " if why is None else ("FAIL" if row in asserted else "todo")
+        print(f"{mark} {row.where}: {row}" + ("" if why is None else f"\n       {why}"))
+        if why is not None:
+            failed.append(row)
+    try:
+        for step in view.leave:
+            journey.run(step)
+    except RuntimeError as error:
+        if not view.pending:
+            raise RuntimeError(f"leaving: {error}") from error
+    return failed
 
 
 if __name__ == "__main__":

@@ -131,12 +131,16 @@ def windows(application):
     return {(_safe(w.get_name, "") or ""): w for w in _children(application)}
 
 
-def window_nodes(application, caption, timeout=10.0):
-    """The nodes of the top-level window named `caption`, once it shows."""
+def window_nodes(application, caption=None, role=None, timeout=10.0):
+    """The nodes of the top-level window named `caption` (or the first with this
+    role: a tooltip is a window of its own, named by its text), once it shows."""
     deadline = time.monotonic() + timeout
     while True:
-        window = windows(application).get(caption)
-        if window is not None:
+        for name, window in windows(application).items():
+            if caption is not None and name != caption:
+                continue
+            if role is not None and _safe(window.get_role_name, "") != role:
+                continue
             nodes = walk(window)
             if "showing" in nodes[0].states:
                 return nodes
