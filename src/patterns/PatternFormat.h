@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,5 +130,7 @@ std::string formatPattern(int first, int last, Live live)
                 appendRecord(out, x, y);
     return out;
 }
+
+std::string formatRle(int first, int last, int centre, const std::function<bool(int x, int y)> &live);
 
 }  // namespace pattern

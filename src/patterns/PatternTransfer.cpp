@@ -1,18 +1,12 @@
 #include "PatternTransfer.h"
 
+#include "PatternFile.h"
 #include "PatternFormat.h"
 #include "UniverseLink.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
-#include <array>
 
 namespace {
-
-enum { ChunkSize = 64 * 1024 };
 
 QString shownName(const QString &path) { return QDir::toNativeSeparators(path); }
 
@@ -28,48 +22,73 @@ QString cannotSave(const QString &path, const QString &why)
 
 bool usableBound(int bound) { return bound >= 0 && bound <= pattern::MaxBound; }
 
-}  // namespace
 
-QString ReadPattern(UniverseLink &universe, const QString &path)
+// CopiaEspanso keeps the frame of the open universe as it is, both when
+// clearing and for frame cells of the pattern.
+void replaceUniverse(UniverseLink &universe, int bound, const pattern::Reader &reader)
 {
-    const int bound = universe.universeBound();
-    if (!usableBound(bound))
-        return cannotLoad(path, QStringLiteral("the universe bound %1 is not usable").arg(bound));
-
-    // The whole file is read and checked before the universe is touched, so a
-    // refused file loses nothing.
-    const QFileInfo info(path);
-    if (info.isDir())
-        return cannotLoad(path, QStringLiteral("it is a folder, not a file"));
-    if (!info.exists())
-        return cannotLoad(path, QStringLiteral("the file does not exist"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return cannotLoad(path, file.errorString());
-
-    pattern::Reader reader(bound);
-    std::array<char, ChunkSize> chunk;
-    for (;;) {
-        const qint64 n = file.read(chunk.data(), chunk.size());
-        if (n < 0)
-            return cannotLoad(path, QStringLiteral("reading failed (%1)").arg(file.errorString()));
-        if (n == 0)
-            break;
-        if (!reader.feed(chunk.data(), std::size_t(n)))
-            break;
-    }
-    file.close();
-    if (!reader.finish())
-        return cannotLoad(path, QString::fromStdString(reader.error()));
-
-    // CopiaEspanso keeps the frame of the open universe as it is, both when
-    // clearing and for frame records of the file.
+    universe.universeWillChange();
     for (int x = 0; x <= bound; ++x)
         for (int y = 0; y <= bound; ++y)
             universe.CopiaEspanso(false, x, y);
     for (const pattern::Cell &cell : reader.cells())
         universe.CopiaEspanso(true, cell.x, cell.y);
+}
+
+}  // namespace
+
+QString ReadPattern(UniverseLink &universe, const QString &path, ReadProgress *progress, bool *cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    const int bound = universe.universeBound();
+    if (!usableBound(bound))
+        return cannotLoad(path, QStringLiteral("the universe bound %1 is not usable").arg(bound));
+
+    // The whole file is read and checked before the universe is touched, so a
+    // refused or cancelled file loses nothing.
+    pattern::Reader reader(bound);
+    const ReadOutcome outcome = readPatternFile(path, reader, progress);
+    switch (outcome.status) {
+    case ReadOutcome::Refused:
+        return cannotLoad(path, outcome.reason);
+    case ReadOutcome::Cancelled:
+        if (cancelled)
+            *cancelled = true;
+        return {};
+    case ReadOutcome::Read:
+        break;
+    }
+    replaceUniverse(universe, bound, reader);
     return {};
+}
+
+QString ReadPatternText(UniverseLink &universe, const QByteArray &text)
+{
+    const int bound = universe.universeBound();
+    const auto refused = [](const QString &why) {
+        return QStringLiteral("Cannot load the clipboard: %1.").arg(why);
+    };
+    if (!usableBound(bound))
+        return refused(QStringLiteral("the universe bound %1 is not usable").arg(bound));
+    pattern::Reader reader(bound);
+    reader.feed(text.constData(), std::size_t(text.size()));
+    if (!reader.finish())
+        return refused(QString::fromStdString(reader.error()));
+    replaceUniverse(universe, bound, reader);
+    return {};
+}
+
+QByteArray CopyPatternAsRle(const UniverseLink &universe)
+{
+    const int bound = universe.universeBound();
+    if (!usableBound(bound))
+        return {};
+    const int orlo = universe.Orlo();
+    const std::string text = pattern::formatRle(orlo, bound - orlo, bound / 2, [&](int x, int y) {
+        return universe.markerVisible(x * (bound + 1) + y + 1);
+    });
+    return QByteArray::fromStdString(text);
 }
 
 QString WritePattern(const UniverseLink &universe, const QString &path)
@@ -85,19 +104,6 @@ QString WritePattern(const UniverseLink &universe, const QString &path)
         return universe.markerVisible(x * (bound + 1) + y + 1);
     });
 
-    if (QFileInfo(path).isDir())
-        return cannotSave(path, QStringLiteral("a folder has that name"));
-    // Written beside the target and renamed over it at the end, so a failed
-    // save leaves an earlier file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return cannotSave(path, file.errorString());
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return cannotSave(path, why);
-    }
-    if (!file.commit())
-        return cannotSave(path, file.errorString());
-    return {};
+    const QString why = savePatternFile(path, bytes);
+    return why.isEmpty() ? QString() : cannotSave(path, why);
 }

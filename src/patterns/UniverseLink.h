@@ -16,6 +16,11 @@ public:
     virtual bool markerVisible(int k) const = 0;
     virtual void CopiaEspanso(bool flag, int x, int y) = 0;
 
+    // Said once before a whole change of the universe made of many CopiaEspanso
+    // calls (a loaded pattern, the zoom window's square written back), so that
+    // it can be undone as one step.
+    virtual void universeWillChange() = 0;
+
 protected:
     ~UniverseLink() = default;
 };

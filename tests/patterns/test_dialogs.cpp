@@ -410,13 +410,14 @@ void DialogTest::loadStartsAgainInProgramFolder()
 void DialogTest::loadListsOnlyPatternFiles()
 {
     const QDir folder(folder_->path());
-    for (const char *name : {"b.lif", "A.LIF", "c.txt", "d.lif.bak", "lif", "e.lifx", "f.lif"})
+    for (const char *name : {"b.lif", "A.LIF", "c.txt", "d.lif.bak", "lif", "e.lifx", "f.lif", "g.rle", "H.CELLS",
+                             "i.rle.txt", "j.cell"})
         writeFile(folder.filePath(QLatin1String(name)), "1,1\r\n");
     QVERIFY(folder.mkdir(QStringLiteral("folder.lif")));
 
     QWidget *dialog = openDialog("Carica");
     openFolder(dialog, folder.dirName());
-    QCOMPARE(texts(child<FileList>(dialog, "File")), (QStringList{"A.LIF", "b.lif", "f.lif"}));
+    QCOMPARE(texts(child<FileList>(dialog, "File")), (QStringList{"A.LIF", "b.lif", "f.lif", "g.rle", "H.CELLS"}));
     QVERIFY(child<FileList>(dialog, "File")->selectedItems().isEmpty());
 }
 

@@ -29,3 +29,7 @@ inline QColor toQColor(universe::Rgb rgb)
 {
     return QColor(int(rgb & 0xff), int(rgb >> 8 & 0xff), int(rgb >> 16 & 0xff));
 }
+
+// A warning over `window`, window-modal, so nothing else can be done until the
+// user has read it; it goes away by itself when closed.
+void showWarning(QWidget *window, const QString &message);

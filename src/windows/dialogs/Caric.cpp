@@ -3,6 +3,7 @@
 #include "DriveList.h"
 #include "FileList.h"
 #include "FolderList.h"
+#include "LoadProgress.h"
 #include "PatternTransfer.h"
 
 #include <QDir>
@@ -34,7 +35,8 @@ void Caric::okClicked()
         leave();
         return;
     }
+    LoadProgress progress(this, QStringLiteral("Loading %1").arg(name));
     const QString message =
-        ReadPattern(main_, QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name);
+        ReadPattern(main_, QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name, &progress);
     leaveWith(message, MainWindowLink::Leaving::PatternLoaded);
 }

@@ -5,7 +5,6 @@
 #include "Controls.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QWindow>
@@ -70,12 +69,7 @@ void PatternDialog::chooseDrive(const QString &root)
 void PatternDialog::leaveWith(const QString &message, MainWindowLink::Leaving how)
 {
     leave(how);
-    if (message.isEmpty())
-        return;
-    // Window-modal over the main window, so nothing else can be done until the
-    // user has read it; the program's state is already the one after the OK.
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ondrel"), message,
-                                QMessageBox::Ok, main_.mainWindow());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    // The program's state is already the one after the OK.
+    if (!message.isEmpty())
+        showWarning(main_.mainWindow(), message);
 }

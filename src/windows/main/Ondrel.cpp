@@ -5,6 +5,7 @@
 #include "CellGrid.h"
 #include "Controls.h"
 #include "Espanso.h"
+#include "PatternInbox.h"
 #include "Salva.h"
 #include "Surface.h"
 
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
+#include <algorithm>
 
 
 Ondrel::Ondrel()
@@ -74,6 +77,8 @@ Ondrel::Ondrel()
     cellule_ = makeReadOut(celluleBox, "Cellule", {8, 16, 41, 19}, QStringLiteral("0"));
     QGroupBox *iterazioniBox = makeGroup(this, "Frame0", QStringLiteral("Iterazioni"), {480, 560, 65, 41});
     iterazioni_ = makeReadOut(iterazioniBox, "Iterazioni", {8, 16, 49, 19}, QStringLiteral("0"));
+    liveCounter_.emplace(cellule_, QStringLiteral("live cells"));
+    generationCounter_.emplace(iterazioni_, QStringLiteral("generations"));
 
     connect(configura_, &QPushButton::clicked, this, &Ondrel::configClicked);
     connect(cancella_, &QPushButton::clicked, this, &Ondrel::clearClicked);
@@ -91,6 +96,19 @@ Ondrel::Ondrel()
     });
     connect(sfondo_, &Surface::pressed, this, &Ondrel::surfacePressed);
     connect(sfondo_, &Surface::moved, this, &Ondrel::surfaceMoved);
+    inbox_ = new PatternInbox(*this);
+    const auto shortcut = [this](const QKeySequence &keys, void (Ondrel::*slot)()) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &Ondrel::undo);
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &Ondrel::redo);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), &Ondrel::redo);
+    // "+" is typed with Shift on most keyboards, and both keys are on the keypad too.
+    for (const QKeyCombination slower : {Qt::Key_Minus | Qt::NoModifier, Qt::Key_Minus | Qt::KeypadModifier})
+        shortcut(QKeySequence(slower), &Ondrel::slower);
+    for (const QKeyCombination faster : {Qt::Key_Plus | Qt::NoModifier, Qt::Key_Plus | Qt::ShiftModifier,
+                                         Qt::Key_Plus | Qt::KeypadModifier, Qt::Key_Equal | Qt::NoModifier})
+        shortcut(QKeySequence(faster), &Ondrel::faster);
 
     startUp();
 
@@ -151,6 +169,27 @@ Espanso *Ondrel::zoomWindow()
     return espanso_.get();
 }
 
+bool Ondrel::canLoad() const
+{
+    return isEnabled() && carica_->isEnabled();
+}
+
+bool Ondrel::canSave() const
+{
+    return isEnabled() && memo_->isEnabled();
+}
+
+void Ondrel::patternLoaded()
+{
+    apply(commands::LoadClicked);
+    apply(commands::LoadOkWithFile);
+}
+
+void Ondrel::loadFromCommandLine(const QString &path)
+{
+    inbox_->loadFile(path);
+}
+
 void Ondrel::zoomWindowActivated()
 {
     apply(commands::ZoomActivated);
@@ -167,16 +206,14 @@ void Ondrel::secondaryWindowClosed(const QWidget *window, Leaving how)
     activateWindow();
 }
 
-// A text box that already shows the number is left alone: writing it again
-// would lay out and repaint the same text.
-void Ondrel::showCounters()
+void Ondrel::showCounters(bool details)
 {
-    const QString live = QString::number(universe_.LiveCount());
-    if (cellule_->text() != live)
-        cellule_->setText(live);
-    const QString generations = QString::number(universe_.Generations());
-    if (iterazioni_->text() != generations)
-        iterazioni_->setText(generations);
+    liveCounter_->show(universe_.LiveCount());
+    generationCounter_->show(universe_.Generations());
+    if (!details)
+        return;
+    liveCounter_->showDetails();
+    generationCounter_->showDetails(runRate_);
 }
 
 void Ondrel::configClicked()
@@ -187,6 +224,7 @@ void Ondrel::configClicked()
 void Ondrel::clearClicked()
 {
     apply(commands::ClearClicked);
+    universeWillChange();
     universe_.ClearInterior();
 }
 
@@ -212,6 +250,9 @@ void Ondrel::startClicked()
     ascissa_->clear();
     ordinata_->clear();
 
+    // The whole run is one step of the history, back to the universe as it
+    // was before "Start".
+    const universe::Universe::State beforeRun = universe_.state();
     universe_.CountCells();
     universe_.SetStopFlag(false);
     universe_.SetGenerations(0);
@@ -226,6 +267,12 @@ void Ondrel::startClicked()
     const qint64 paintInterval = qint64(1e9 / rate);
     QElapsedTimer sincePaint;
     sincePaint.start();
+    // At a set pace the event loop goes on turning until the next generation is due.
+    QElapsedTimer runTime;
+    runTime.start();
+    const auto rateSoFar = [&] { return universe_.Generations() / std::max(runTime.nsecsElapsed() * 1e-9, 1e-9); };
+    qint64 rateShownAt = 0;
+    pacer_.start(pace_.generationsPerSecond());
     running_ = true;
     while (!universe_.StopFlag()) {
         universe_.NextGeneration();
@@ -234,10 +281,19 @@ void Ondrel::startClicked()
             sincePaint.restart();
         cellule_->setUpdatesEnabled(paintCounters);
         iterazioni_->setUpdatesEnabled(paintCounters);
-        showCounters();
+        showCounters(paintCounters);
+        if (runTime.elapsed() - rateShownAt >= 500) {
+            rateShownAt = runTime.elapsed();
+            showRunRate(rateSoFar());
+        }
         QCoreApplication::processEvents();
+        if (!universe_.StopFlag())
+            pacer_.waitForNextGeneration();
     }
     running_ = false;
+    history_.record(beforeRun);
+    showRunRate(rateSoFar());
+    showCounters();
     cellule_->setUpdatesEnabled(true);
     iterazioni_->setUpdatesEnabled(true);
 
@@ -248,12 +304,14 @@ void Ondrel::startClicked()
 void Ondrel::stopClicked()
 {
     universe_.SetStopFlag(true);
+    pacer_.interrupt();
     apply(commands::StopClicked);
 }
 
 void Ondrel::stepClicked()
 {
     apply(commands::StepClicked);
+    universeWillChange();
     universe_.CountCells();
     universe_.NextGeneration();
     showCounters();
@@ -261,6 +319,7 @@ void Ondrel::stepClicked()
 
 void Ondrel::borderClicked(int index)
 {
+    universeWillChange();
     universe_.SetBorderMode(index);
 }
 
@@ -281,6 +340,7 @@ void Ondrel::surfacePressed(Qt::MouseButton button, QPointF position)
         zoomWindow()->show();
         return;
     }
+    universeWillChange();
     universe_.ToggleCell(cell.x(), cell.y());
 }
 
@@ -315,7 +375,50 @@ void Ondrel::closeEvent(QCloseEvent *event)
     if (running_) {
         closeRequested_ = true;
         universe_.SetStopFlag(true);
+        pacer_.interrupt();
         return;
     }
     exitClicked();
+}
+
+void Ondrel::undo()
+{
+    if (isEnabled() && !running_ && history_.undo(universe_))
+        showCounters();
+}
+
+void Ondrel::redo()
+{
+    if (isEnabled() && !running_ && history_.redo(universe_))
+        showCounters();
+}
+
+void Ondrel::slower()
+{
+    if (pace_.slower())
+        paceChanged();
+}
+
+void Ondrel::faster()
+{
+    if (pace_.faster())
+        paceChanged();
+}
+
+// The title shows a pace that is not the unlimited one; a run going on takes
+// the new pace from its next generation.
+void Ondrel::paceChanged()
+{
+    const int rate = pace_.generationsPerSecond();
+    setWindowTitle(rate == 0 ? QStringLiteral("Ondrel")
+                             : QStringLiteral("Ondrel \u2013 %1 generations/s").arg(rate));
+    if (running_)
+        pacer_.setRate(rate);
+}
+
+void Ondrel::showRunRate(double generationsPerSecond)
+{
+    runRate_ = QStringLiteral("the run went at %1 generations per second")
+                   .arg(generationsPerSecond, 0, 'f', generationsPerSecond < 100 ? 1 : 0);
+    generationCounter_->showDetails(runRate_);
 }

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "CommandStates.h"
+#include "CounterReadOut.h"
+#include "History.h"
 #include "MainWindowLink.h"
+#include "Pace.h"
+#include "RunPacer.h"
 #include "Universe.h"
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QLineEdit;
@@ -14,6 +19,7 @@ class QRadioButton;
 class Surface;
 class Espanso;
 class Caric;
+class PatternInbox;
 class Salva;
 
 // The main window: the universe on its drawing surface, the eight commands, the
@@ -34,6 +40,7 @@ public:
     universe::Rgb Color() const override { return universe_.Color(); }
     bool markerVisible(int k) const override;  // marker k = x * 181 + y + 1, 1 to 32761
     void CopiaEspanso(bool flag, int x, int y) override { universe_.CopiaEspanso(flag, x, y); }
+    void universeWillChange() override { history_.record(universe_.state()); }
     int XE() const override { return xe_; }
     int YE() const override { return ye_; }
     QWidget *mainWindow() override { return this; }
@@ -41,6 +48,24 @@ public:
     void secondaryWindowClosed(const QWidget *window, Leaving how) override;
 
     QColor markerColor(int k) const;
+
+    // What the ways in and out of the Load and Save dialogs go by: a pattern
+    // can come in while "Load" could be clicked and go out while "Save" could.
+    bool canLoad() const;
+    bool canSave() const;
+    // A pattern came in as "Load" and the dialog's OK with a file would bring it.
+    void patternLoaded();
+    void loadFromCommandLine(const QString &path);
+
+    // Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y): the universe, its mode and both
+    // counters go back to before the last step, or forward again. They act
+    // while the window takes input and no run is going.
+    void undo();
+    void redo();
+    // "-" and "+": the pace of the run, at any time.
+    void slower();
+    void faster();
+    const universe::Pace &pace() const { return pace_; }
 
     Espanso *zoomWindow();  // created, hidden, on first use
     Caric *loadDialog() const { return caric_.get(); }  // null until first shown
@@ -68,8 +93,11 @@ private slots:
 
 private:
     void startUp();
+    void paceChanged();
+    void showRunRate(double generationsPerSecond);
     void apply(commands::Event event) { commands::apply(commandWidgets_, event); }
-    void showCounters();
+    // The counters' texts; with details, their exact numbers for the tooltip too.
+    void showCounters(bool details = true);
     QPoint cellUnder(QPointF position) const;
     void unloadAll();
 
@@ -87,11 +115,18 @@ private:
     QButtonGroup *bordoGroup_;
     QLineEdit *ascissa_, *ordinata_, *cellule_, *iterazioni_;
     commands::Widgets commandWidgets_;
+    std::optional<CounterReadOut> liveCounter_;
+    std::optional<CounterReadOut> generationCounter_;
+    QString runRate_;  // how fast the last run went
     int xe_ = 0;
     int ye_ = 0;
     std::unique_ptr<Espanso> espanso_;
     std::unique_ptr<Caric> caric_;
     std::unique_ptr<Salva> salva_;
+    PatternInbox *inbox_;
+    universe::History history_;
+    universe::Pace pace_;
+    RunPacer pacer_;
     bool running_ = false;
     bool closeRequested_ = false;
 };

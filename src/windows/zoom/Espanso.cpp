@@ -173,6 +173,7 @@ void Espanso::surfacePressed(Qt::MouseButton, QPointF position)
 void Espanso::okClicked()
 {
     const int side = bound() + 1;
+    main_.universeWillChange();
     for (int i = 0; i < Side; ++i)
         for (int j = 0; j < Side; ++j)
             main_.CopiaEspanso(square_.cell(i, j), std::int16_t(universeColumn(i, side)),

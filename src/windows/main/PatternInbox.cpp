@@ -1,0 +1,99 @@
+#include "PatternInbox.h"
+
+#include "Controls.h"
+#include "LoadProgress.h"
+#include "Ondrel.h"
+#include "PatternTransfer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QShortcut>
+#include <QUrl>
+
+PatternInbox::PatternInbox(Ondrel &window) : QObject(&window), window_(window)
+{
+    auto *paste = new QShortcut(QKeySequence::Paste, &window);
+    connect(paste, &QShortcut::activated, this, &PatternInbox::paste);
+    auto *copy = new QShortcut(QKeySequence::Copy, &window);
+    connect(copy, &QShortcut::activated, this, &PatternInbox::copy);
+    window.setAcceptDrops(true);
+    window.installEventFilter(this);
+}
+
+void PatternInbox::paste()
+{
+    if (!window_.canLoad())
+        return;
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    const QByteArray text = data ? data->text().toUtf8() : QByteArray();
+    loaded(ReadPatternText(window_, text));
+}
+
+void PatternInbox::copy()
+{
+    if (!window_.canSave())
+        return;
+    QApplication::clipboard()->setText(QString::fromLatin1(CopyPatternAsRle(window_)));
+}
+
+void PatternInbox::loadFile(const QString &path)
+{
+    if (!window_.canLoad())
+        return;
+    LoadProgress progress(&window_, QStringLiteral("Loading %1").arg(QFileInfo(path).fileName()));
+    bool cancelled = false;
+    const QString message = ReadPattern(window_, path, &progress, &cancelled);
+    if (!cancelled)
+        loaded(message);
+}
+
+void PatternInbox::loaded(const QString &message)
+{
+    if (message.isEmpty())
+        window_.patternLoaded();
+    else
+        showWarning(&window_, message);
+}
+
+// Anything may be dragged over the window while "Load" could be clicked, so
+// that what cannot be loaded is refused with a reason instead of silently.
+bool PatternInbox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &window_ && event->type() == QEvent::DragEnter) {
+        auto *enter = static_cast<QDragEnterEvent *>(event);
+        if (window_.canLoad())
+            enter->acceptProposedAction();
+        else
+            enter->ignore();
+        return true;
+    }
+    if (watched == &window_ && event->type() == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!window_.canLoad()) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        dropped(drop->mimeData()->urls());
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PatternInbox::dropped(const QList<QUrl> &urls)
+{
+    if (urls.size() > 1) {
+        showWarning(&window_, QStringLiteral("Cannot load %1 files at once: drop one pattern file.").arg(urls.size()));
+        return;
+    }
+    if (urls.isEmpty() || !urls.first().isLocalFile()) {
+        showWarning(&window_, QStringLiteral("Cannot load what was dropped: only a pattern file on this computer can be loaded."));
+        return;
+    }
+    loadFile(QDir::toNativeSeparators(urls.first().toLocalFile()));
+}
