@@ -228,6 +228,61 @@ void BM_RunGrowth(benchmark::State &state)
     reportRow({name, f.run, "probe, same changes (frames/s)", f.probe, "cost ~ changes"});
 }
 
+// The run at a set pace: "-" pressed until the pace is reached, then a run of
+// a few seconds of blinkers that never die; the rate is what "Iterazioni"
+// shows over the time from "Start" to the return of its handler.
+void setPace(int generationsPerSecond)
+{
+    while (!window().pace().unlimited())
+        window().faster();
+    while (window().pace().generationsPerSecond() != generationsPerSecond)
+        window().slower();
+}
+
+// Clicks "Start" and "Stop" `seconds` later; gives the seconds from the click on
+// "Stop" to the return of the run.
+double runFor(double seconds, int &done, double &stopToEnd)
+{
+    QAbstractButton *fine = child<QAbstractButton>("Fine");
+    std::chrono::steady_clock::time_point stoppedAt{};
+    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, fine, [&] {
+        stoppedAt = std::chrono::steady_clock::now();
+        QTest::mouseClick(fine, Qt::LeftButton);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    click("Start");
+    const auto end = std::chrono::steady_clock::now();
+    done = child<QLineEdit>("Iterazioni")->text().toInt();
+    stopToEnd = std::chrono::duration<double>(end - stoppedAt).count();
+    return std::chrono::duration<double>(end - start).count();
+}
+
+void BM_Pace(benchmark::State &state)
+{
+    const int pace = int(state.range(0));
+    // Long enough for a dozen generations at the slowest paces.
+    const double seconds = pace >= 10 ? 2.0 : 12.0 / pace + 0.5;
+    double rate = 0, stopToEnd = 0;
+    for (auto _ : state) {
+        setPace(pace);
+        prepare(0, oscillators(3, 0));
+        int done = 0;
+        const double elapsed = runFor(seconds, done, stopToEnd);
+        rate = done / elapsed;
+        state.SetIterationTime(elapsed);
+    }
+    setPace(0);
+    state.counters["gens_per_s"] = rate;
+    char name[96];
+    std::snprintf(name, sizeof name, "f. run at the pace of %d generations/s", pace);
+    reportRow({name, rate, "the pace", double(pace), "0.9 to 1.1"});
+    if (pace == 1) {
+        const double refresh = 1000.0 / 60;
+        reportRow({"f'. Stop to the run's end at 1 generation/s (ms)", stopToEnd * 1000,
+                   "one screen refresh at 60 Hz (ms)", refresh, "<= 1"});
+    }
+}
+
 }  // namespace
 
 void releaseRunWindow()
@@ -236,6 +291,18 @@ void releaseRunWindow()
 }
 
 BENCHMARK(BM_Run)->ArgName("orlo")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pace)
+    ->ArgName("pace")
+    ->Arg(1000)
+    ->Arg(300)
+    ->Arg(100)
+    ->Arg(30)
+    ->Arg(10)
+    ->Arg(3)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunGrowth)
     ->ArgNames({"blinkers", "blocks"})
     ->Args({3, 0})
