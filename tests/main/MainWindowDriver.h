@@ -4,6 +4,7 @@
 #include "Surface.h"
 #include "Ondrel.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +16,17 @@
 // on its drawing surface at drawing-area pixels.
 struct MainWindowDriver {
     Ondrel &window;
+
+    // Shows the window and makes it the active one, as it is when the user
+    // types: shortcuts reach only the active window.
+    [[nodiscard]] bool showActive() const
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window);
+    }
 
     QPushButton *button(const char *name) const
     {

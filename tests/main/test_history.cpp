@@ -74,10 +74,7 @@ private slots:
     void init()
     {
         window = std::make_unique<Ondrel>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::setActiveWindow(window.get());
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(ui().showActive());
         // A blinker and a Step, so the counters have something to go back to.
         ui().click("Configura");
         for (int x = 10; x <= 12; ++x)
@@ -154,10 +151,7 @@ private slots:
     void nothingToUndoOrRedoDoesNothing()
     {
         window = std::make_unique<Ondrel>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::setActiveWindow(window.get());
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(ui().showActive());
         const Snapshot fresh = snapshot(ui());
         const QString states = commandStates(ui());
         undo();

@@ -84,10 +84,7 @@ private slots:
     void init()
     {
         window = std::make_unique<Ondrel>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::setActiveWindow(window.get());
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(ui().showActive());
         // A cell the pattern must replace.
         window->CopiaEspanso(true, 1, 1);
     }
