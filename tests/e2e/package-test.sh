@@ -184,28 +184,38 @@ cp "$samples/glider.cells" "$samples/glider-cells"
 printf 'x = 1\nprint(x)\n' >"$samples/script.py"
 printf '1,2\r\n3,4\r\n' >"$samples/table.csv"
 printf 'x = 3, y = 3 is a point.\n' >"$samples/notes.txt"
-expect=(own.lif application/x-life-lif life105.lif application/x-life-lif life106.lif application/x-life-lif
-        glider.rle application/x-life-rle header-only.rle application/x-life-rle
-        glider.cells application/x-life-cells comment.cells application/x-life-cells
-        own-records application/x-life-lif life106 application/x-life-lif glider-rle application/x-life-rle
-        glider-cells application/x-life-cells
-        script.py text/x-python table.csv text/csv notes.txt text/plain)
-for name in "${patterns[@]}"; do
-    cp "$root/usr/share/games/ondrel/patterns/$name.lif" "$samples/"
-    expect+=("$name.lif" application/x-life-lif)
-done
 query() {  # the type xdg-mime names for a file, for a desktop ("" for none)
     env -i PATH="$PATH" HOME="$xdg/home" XDG_DATA_HOME="$xdg/home" XDG_DATA_DIRS="$xdg/system" \
         ${1:+XDG_CURRENT_DESKTOP=$1} xdg-mime query filetype "$2" 2>/dev/null
 }
-for ((i = 0; i < ${#expect[@]}; i += 2)); do
-    file=${expect[i]} type=${expect[i + 1]}
+table=$(cat <<'TABLE'
+own.lif             application/x-life-lif
+life105.lif         application/x-life-lif
+life106.lif         application/x-life-lif
+glider.rle          application/x-life-rle
+header-only.rle     application/x-life-rle
+glider.cells        application/x-life-cells
+comment.cells       application/x-life-cells
+own-records         application/x-life-lif
+life106             application/x-life-lif
+glider-rle          application/x-life-rle
+glider-cells        application/x-life-cells
+script.py           text/x-python
+table.csv           text/csv
+notes.txt           text/plain
+TABLE
+)
+for name in "${patterns[@]}"; do
+    cp "$root/usr/share/games/ondrel/patterns/$name.lif" "$samples/"
+    table+=$'\n'"$name.lif application/x-life-lif"
+done
+while read -r file type; do
     for desktop_name in GNOME ""; do
         got=$(query "$desktop_name" "$samples/$file")
         [[ $got == "$type" ]] ||
             fail "xdg-mime (${desktop_name:-no desktop}) takes $file for '$got', not $type"
     done
-done
+done <<<"$table"
 echo "xdg-mime names the pattern type of each sample"
 
 # The classic patterns, as the project wrote them.
