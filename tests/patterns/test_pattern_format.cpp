@@ -83,6 +83,7 @@ void TestPatternFormat::reads_data()
     QTest::newRow("leading zeros") << QByteArray("005,0007\r\n") << b << "5,7";
     QTest::newRow("point without fraction") << QByteArray("5.,.5\r\n") << b << "5,0";
     QTest::newRow("smaller bound") << QByteArray("100,100\r\n") << 100 << "100,100";
+    QTest::newRow("first field starts with a point") << QByteArray(".5,3\r\n.6,2\r\n") << b << "0,3 1,2";
 
     const QByteArray glider105("#Life 1.05\r\n#D A glider, heading down and right\r\n#N\r\n#P -1 -1\r\n"
                                ".*.\r\n..*\r\n***\r\n");
@@ -149,6 +150,7 @@ void TestPatternFormat::reads_data()
     QTest::newRow("cells stars, no comment") << QByteArray("*.*\n") << b << "89,90 91,90";
     QTest::newRow("cells first row dead") << QByteArray("...\n.O.\n") << b << "90,90";
     QTest::newRow("cells empty line inside, none after") << QByteArray("O\n\nO\n\n\n") << b << "90,89 90,91";
+    QTest::newRow("cells empty line after the comments") << QByteArray("!Name: x\n\nO.\n.O\n") << b << "89,89 90,90";
     QTest::newRow("cells trailing blanks, comment amid rows, no final break")
         << QByteArray("O. \t\n!between\n.O") << b << "89,89 90,90";
     QTest::newRow("cells text in comments") << QByteArray("!Name: \xc3\x98rjan\n*") << b << "90,90";
