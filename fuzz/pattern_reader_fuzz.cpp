@@ -1,7 +1,8 @@
 // Feeds any bytes to the pattern reader and checks what a file can never do
 // to the universe, whatever its content: crash the reader, stage a cell
 // outside 0..bound, or read differently depending on how it is split into
-// chunks.
+// chunks. Whatever it reads, both writers (the own records and RLE) write
+// out again so that it reads back to the same cells.
 
 #include "PatternFormat.h"
 
@@ -50,6 +51,16 @@ void check(const pattern::Reader &reader, int bound)
             broken("cell outside the universe:", std::to_string(cell.x) + "," + std::to_string(cell.y));
 }
 
+void readsBack(const std::string &written, const pattern::Reader &original, int bound, const char *format)
+{
+    pattern::Reader reader(bound);
+    reader.feed(written);
+    if (!reader.finish())
+        broken("written cells do not read back:", std::string(format) + ": " + reader.error());
+    if (reader.cells() != original.cells())
+        broken("written cells read back as others:", format);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -78,5 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         broken("the chunks changed the verdict:", whole.error() + " | " + chunked.error());
     if (!whole.failed() && whole.cells() != chunked.cells())
         broken("the chunks changed the cells");
+    if (!whole.failed()) {
+        const auto live = [&](int x, int y) { return whole.staged(x, y); };
+        readsBack(pattern::formatPattern(0, bound, live), whole, bound, "records");
+        const std::string rle = pattern::formatRle(0, bound, bound / 2, live);
+        for (std::size_t start = 0, end; start < rle.size(); start = end + 1)
+            if ((end = rle.find('\n', start)) == std::string::npos || end - start > 70)
+                broken("an RLE line longer than 70 characters or without a line break");
+        readsBack(rle, whole, bound, "RLE");
+    }
     return 0;
 }

@@ -48,6 +48,13 @@ private slots:
     void longLinesNeedNoBuffer();
     void writesRecords();
     void writtenFilesReadBack();
+    void rleRules_data();
+    void rleRules();
+    void manyLineBreaksNeedNoBuffer();
+    void writesRle_data();
+    void writesRle();
+    void rleReadsBack_data();
+    void rleReadsBack();
 };
 
 void TestPatternFormat::reads_data()
@@ -76,6 +83,7 @@ void TestPatternFormat::reads_data()
     QTest::newRow("leading zeros") << QByteArray("005,0007\r\n") << b << "5,7";
     QTest::newRow("point without fraction") << QByteArray("5.,.5\r\n") << b << "5,0";
     QTest::newRow("smaller bound") << QByteArray("100,100\r\n") << 100 << "100,100";
+    QTest::newRow("first field starts with a point") << QByteArray(".5,3\r\n.6,2\r\n") << b << "0,3 1,2";
 
     const QByteArray glider105("#Life 1.05\r\n#D A glider, heading down and right\r\n#N\r\n#P -1 -1\r\n"
                                ".*.\r\n..*\r\n***\r\n");
@@ -100,6 +108,55 @@ void TestPatternFormat::reads_data()
         << QByteArray("#Life 1.06\n#N\n  -90\t-90  \n\n90 90\n") << b << "0,0 180,180";
     QTest::newRow("1.06 header only") << QByteArray("#Life 1.06") << b << "";
     QTest::newRow("1.06 smaller bound") << QByteArray("#Life 1.06\n-50 50\n") << 100 << "0,100";
+
+    // RLE: the box of the header centred, or where "#CXRLE Pos=" puts it.
+    QTest::newRow("rle glider as published")
+        << QByteArray("#N Glider\r\n#O Richard K. Guy\r\n#C The smallest, most common spaceship.\r\n"
+                      "#C www.conwaylife.com/wiki/Glider\r\nx = 3, y = 3, rule = B3/S23\r\nbob$2bo$3o!\r\n")
+        << b << glider;
+    QTest::newRow("rle runs and counts across line breaks")
+        << QByteArray("#C a row of 2 + 2 cells, then 3 cells\nx = 5, y = 2\n2o\nb2o$\n3\no!\n") << b
+        << "88,89 88,90 89,89 89,90 90,90 91,89 92,89";
+    QTest::newRow("rle blanks between runs") << QByteArray("x=3,y=2\n o b o $ \t3o ! ") << b
+                                             << "89,89 89,90 90,90 91,89 91,90";
+    QTest::newRow("rle missing ! at the end") << QByteArray("x = 2, y = 2, rule = B3/S23\n2o$2o") << b
+                                              << "89,89 89,90 90,89 90,90";
+    QTest::newRow("rle text after ! is not read")
+        << QByteArray("x = 1, y = 1\no!\n5,7 x = 9 \x01\xff\n", 29) << b << "90,90";
+    QTest::newRow("rle text in comments") << QByteArray("#C \xc3\x98rjan's \"pattern\" 5,7\nx = 1, y = 1\no!") << b
+                                          << "90,90";
+    QTest::newRow("rle blank lines before the header") << QByteArray("\r\n\r\n  x = 1, y = 1\r\n\r\no\r\n!") << b
+                                                       << "90,90";
+    QTest::newRow("rle even width, odd height") << QByteArray("x = 4, y = 1\no2bo!") << b << "88,90 91,90";
+    QTest::newRow("rle dead cells and rows past the box") << QByteArray("x = 2, y = 1\no5b$$!") << b << "89,90";
+    QTest::newRow("rle as wide as the universe") << QByteArray("x = 181, y = 1\no179bo!") << b << "0,90 180,90";
+    QTest::newRow("rle empty") << QByteArray("x = 0, y = 0, rule = B3/S23\n!\n") << b << "";
+    QTest::newRow("rle Pos at the corner") << QByteArray("#CXRLE Pos=-90,-90\nx = 1, y = 1\no!") << b << "0,0";
+    QTest::newRow("rle Pos with Gen and a torus")
+        << QByteArray("#CXRLE Pos=10,-5 Gen=1000\nx = 2, y = 1, rule = B3/S23:T181,181\n2o!") << b
+        << "100,85 101,85";
+    QTest::newRow("rle Pos reaching the far edge") << QByteArray("#CXRLE Pos=89,90\nx = 2, y = 1\n2o!") << b
+                                                   << "179,180 180,180";
+    QTest::newRow("rle Pos that does not fit is centred") << QByteArray("#CXRLE Pos=90,0\nx = 2, y = 1\n2o!") << b
+                                                          << "89,90 90,90";
+    QTest::newRow("rle Pos above the top is centred") << QByteArray("#CXRLE Pos=0,-91\nx = 1, y = 1\no!") << b
+                                                      << "90,90";
+    QTest::newRow("rle smaller bound") << QByteArray("x = 3, y = 1\n3o!") << 100 << "49,50 50,50 51,50";
+
+    // Plaintext: W the longest line, H the lines of cells, the box centred.
+    QTest::newRow("cells glider as published")
+        << QByteArray("!Name: Glider\r\n!Author: Richard K. Guy\r\n!\r\n.O.\r\n..O\r\nOOO\r\n") << b << glider;
+    QTest::newRow("cells ragged lines") << QByteArray("!Name: ragged\n.O\nO\n..O\n") << b << "89,90 90,89 91,91";
+    QTest::newRow("cells stars, no comment") << QByteArray("*.*\n") << b << "89,90 91,90";
+    QTest::newRow("cells first row dead") << QByteArray("...\n.O.\n") << b << "90,90";
+    QTest::newRow("cells empty line inside, none after") << QByteArray("O\n\nO\n\n\n") << b << "90,89 90,91";
+    QTest::newRow("cells empty line after the comments") << QByteArray("!Name: x\n\nO.\n.O\n") << b << "89,89 90,90";
+    QTest::newRow("cells trailing blanks, comment amid rows, no final break")
+        << QByteArray("O. \t\n!between\n.O") << b << "89,89 90,90";
+    QTest::newRow("cells text in comments") << QByteArray("!Name: \xc3\x98rjan\n*") << b << "90,90";
+    QTest::newRow("cells as wide as the universe") << QByteArray(180, '.') + "O\n" << b << "180,90";
+    QTest::newRow("cells only comments") << QByteArray("!Name: nothing yet\n") << b << "";
+    QTest::newRow("cells smaller bound") << QByteArray("OO\n") << 100 << "49,50 50,50";
 }
 
 void TestPatternFormat::reads()
@@ -203,6 +260,80 @@ void TestPatternFormat::refuses_data()
                                         << "line 2: \"1 2 3\" is not a cell (two whole numbers \"x y\")";
     QTest::newRow("1.06 line too long") << QByteArray("#Life 1.06\n1") + QByteArray(300, ' ') + "2\n" << b
                                         << "line 2: the line is longer than 256 characters";
+
+    // Nothing but line breaks is no pattern; blank lines are only passed over between records.
+    const QString onlyBlank = "line 1: the file holds nothing but blank lines (an empty pattern is a file of 0 bytes)";
+    QTest::newRow("only CR LF") << QByteArray("\r\n\r\n\r\n") << b << onlyBlank;
+    QTest::newRow("only 2 KB of LF") << QByteArray(2048, '\n') << b << onlyBlank;
+    QTest::newRow("only blanks") << QByteArray(" \t\n  \r\n ") << b << onlyBlank;
+
+    QTest::newRow("rle other cell letter") << QByteArray("#N three states\nx = 3, y = 1\nA2B!\n") << b
+                                           << "line 3: the cell 'A' is neither b (dead) nor o (live): not a pattern "
+                                              "of this rule";
+    QTest::newRow("rle dot for a dead cell") << QByteArray("x = 2, y = 1\n.o!\n") << b
+                                             << "line 2: the cell '.' is neither b (dead) nor o (live): not a "
+                                                "pattern of this rule";
+    QTest::newRow("rle not a run") << QByteArray("x = 2, y = 1\no,o!\n") << b
+                                   << "line 2: ',' is not part of a run (a count, then b, o or $; ! at the end)";
+    QTest::newRow("rle wider than the universe") << QByteArray("#N wide\nx = 200, y = 3\n200o!\n") << b
+                                                 << "line 2: the pattern is 200 x 3 cells, larger than the universe "
+                                                    "of 181 x 181";
+    QTest::newRow("rle taller than a smaller universe") << QByteArray("x = 1, y = 102\no!\n") << 100
+                                                        << "line 1: the pattern is 1 x 102 cells, larger than the "
+                                                           "universe of 101 x 101";
+    QTest::newRow("rle row longer than the header") << QByteArray("x = 2, y = 2\n2o$\n3o!\n") << b
+                                                    << "line 3: a live cell at row 2, column 3 lies outside the 2 x 2 "
+                                                       "cells the header gives";
+    QTest::newRow("rle more rows than the header") << QByteArray("x = 2, y = 1\n2o$o!\n") << b
+                                                   << "line 2: a live cell at row 2, column 1 lies outside the 2 x 1 "
+                                                      "cells the header gives";
+    QTest::newRow("rle huge count") << QByteArray("x = 2, y = 1\n99999999999999o!\n") << b
+                                    << "line 2: a live cell at row 1, column 3 lies outside the 2 x 1 cells the "
+                                       "header gives";
+    QTest::newRow("rle count before !") << QByteArray("x = 2, y = 1\n2o3!\n") << b
+                                        << "line 2: the count 3 is not followed by b, o or $";
+    QTest::newRow("rle count at the end") << QByteArray("x = 2, y = 1\n2o\n3\n") << b
+                                          << "line 3: the count 3 is not followed by b, o or $";
+    QTest::newRow("rle no header") << QByteArray("#N name\n#C only comments\n") << b
+                                   << "line 2: the file ends before the header \"x = W, y = H\"";
+    QTest::newRow("rle header without comma") << QByteArray("#N name\nx = 3 y = 3\n3o!\n") << b
+                                              << "line 2: \"x = 3 y = 3\" is not the header \"x = W, y = H\" that "
+                                                 "comes before the cells";
+    QTest::newRow("rle negative size") << QByteArray("x = -1, y = 1\no!\n") << b
+                                       << "line 1: \"x = -1, y = 1\" is not the header \"x = W, y = H\" that comes "
+                                          "before the cells";
+    QTest::newRow("rle records after a comment") << QByteArray("#C cells below\n5,7\r\n") << b
+                                                 << "line 2: \"5,7\" is not the header \"x = W, y = H\" that comes "
+                                                    "before the cells";
+    QTest::newRow("rle bad position") << QByteArray("#CXRLE Pos=1\nx = 1, y = 1\no!\n") << b
+                                      << "line 1: \"#CXRLE Pos=1\" does not give the position as \"Pos=X,Y\", two "
+                                         "whole numbers";
+    QTest::newRow("rle header too long") << QByteArray("x = 1, y = 1") + QByteArray(300, ' ') + ",\no!\n" << b
+                                         << "line 1: the line is longer than 256 characters";
+    QTest::newRow("rle text in the runs") << QByteArray("x = 1, y = 1\n\xc3\xa9!\n") << b
+                                          << "line 2: binary content (byte 0xC3), not a text pattern file";
+    QTest::newRow("rle control byte") << QByteArray("#C \x01\nx = 1, y = 1\no!\n") << b
+                                      << "line 1: binary content (byte 0x01), not a text pattern file";
+
+    QTest::newRow("cells other letter") << QByteArray("!Name: o for live\n.O.\n.o.\n") << b
+                                        << "line 3: the cell 'o' is neither '.' (dead) nor 'O' or '*' (live): not a "
+                                           "pattern of this rule";
+    QTest::newRow("cells blank among cells") << QByteArray("O O\n") << b
+                                             << "line 1: a blank among the cells of a row (only '.' dead and 'O' or "
+                                                "'*' live)";
+    QTest::newRow("cells indented") << QByteArray("!x\n  .O\n") << b
+                                    << "line 2: a blank among the cells of a row (only '.' dead and 'O' or '*' live)";
+    QTest::newRow("cells wider than the universe")
+        << QByteArray("!wide\nO\n") + QByteArray(200, '.') + "O\nO" << b
+        << "line 3: the pattern is 201 x 3 cells, larger than the universe of 181 x 181";
+    QTest::newRow("cells taller than the universe") << QByteArray("O\n").repeated(200) << b
+                                                    << "line 182: the pattern is 1 x 200 cells, larger than the "
+                                                       "universe of 181 x 181";
+    QTest::newRow("cells wider than a smaller universe") << QByteArray(102, 'O') << 100
+                                                         << "line 1: the pattern is 102 x 1 cells, larger than the "
+                                                            "universe of 101 x 101";
+    QTest::newRow("cells text in a row") << QByteArray("O\xc3\xa9\n") << b
+                                         << "line 1: binary content (byte 0xC3), not a text pattern file";
 }
 
 void TestPatternFormat::refuses()
@@ -289,6 +420,137 @@ void TestPatternFormat::writtenFilesReadBack()
             read.insert({c.x, c.y});
         QCOMPARE(read, live);
     }
+}
+
+void TestPatternFormat::rleRules_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<bool>("conway");
+
+    for (const char *rule : {"B3/S23", "b3/s23", "23/3", "S23/B3", "s23/b3", "B3/S23:T181,181", "B3/S23:P179,179",
+                             "b3/s23:t181,181", "23/3:P10,10", "B3/S23:T181"})
+        QTest::newRow(rule) << QString::fromLatin1(rule) << true;
+    for (const char *rule : {"B36/S23", "B3/S236", "B3/S2", "B3", "Life", "23/36", "3/23", "B3/S23:K181,181",
+                             "B3/S23:T", "B3/S23:T181,", "B3/S23/G3", ""})
+        QTest::newRow(rule[0] ? rule : "empty") << QString::fromLatin1(rule) << false;
+}
+
+void TestPatternFormat::rleRules()
+{
+    QFETCH(QString, rule);
+    QFETCH(bool, conway);
+
+    const QByteArray file = "#N one cell\nx = 1, y = 1, rule = " + rule.toLatin1() + "\no!\n";
+    QString cells;
+    const QString message = readAll(file, pattern::MaxBound, &cells);
+    if (conway) {
+        QCOMPARE(message, QString());
+        QCOMPARE(cells, QStringLiteral("90,90"));
+    } else {
+        QCOMPARE(message, QStringLiteral("line 2: the rule \"%1\" is not B3/S23: not a pattern of this rule").arg(rule));
+    }
+}
+
+void TestPatternFormat::manyLineBreaksNeedNoBuffer()
+{
+    // 64 MB of line breaks: refused at the first line, the staging as small as ever.
+    Reader breaks(pattern::MaxBound);
+    const std::string chunk(1 << 20, '\n');
+    for (int i = 0; i < 64; ++i)
+        QVERIFY(breaks.feed(chunk));
+    QVERIFY(!breaks.finish());
+    QCOMPARE(QString::fromStdString(breaks.error()),
+             QStringLiteral("line 1: the file holds nothing but blank lines (an empty pattern is a file of 0 bytes)"));
+
+    // An RLE comment and a run of counts far longer than any line the reader keeps.
+    Reader rle(pattern::MaxBound);
+    QVERIFY(rle.feed("#C "));
+    QVERIFY(rle.feed(std::string(1 << 20, 'w')));
+    QVERIFY(rle.feed("\nx = 181, y = 2\n"));
+    for (int i = 0; i < 100000; ++i)
+        QVERIFY(rle.feed("0b\n"));
+    QVERIFY(rle.feed("$180bo!"));
+    QVERIFY(rle.finish());
+    QCOMPARE(shown(rle.cells()), QStringLiteral("180,90"));
+}
+
+void TestPatternFormat::writesRle_data()
+{
+    QTest::addColumn<QString>("cells");
+    QTest::addColumn<QByteArray>("rle");
+
+    QTest::newRow("empty") << "" << QByteArray("x = 0, y = 0, rule = B3/S23\n!\n");
+    QTest::newRow("one cell at the centre") << "90,90" << QByteArray("#CXRLE Pos=0,0\nx = 1, y = 1, rule = B3/S23\no!\n");
+    QTest::newRow("glider") << "89,91 90,89 90,91 91,90 91,91"
+                            << QByteArray("#CXRLE Pos=-1,-1\nx = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n");
+    QTest::newRow("empty rows between") << "0,0 0,3 2,3"
+                                        << QByteArray("#CXRLE Pos=-90,-90\nx = 3, y = 4, rule = B3/S23\no3$obo!\n");
+    QTest::newRow("corners") << "0,0 180,180"
+                             << QByteArray("#CXRLE Pos=-90,-90\nx = 181, y = 181, rule = B3/S23\no180$180bo!\n");
+}
+
+void TestPatternFormat::writesRle()
+{
+    QFETCH(QString, cells);
+    QFETCH(QByteArray, rle);
+
+    std::set<std::pair<int, int>> live;
+    for (const QString &cell : cells.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        live.insert({cell.section(QLatin1Char(','), 0, 0).toInt(), cell.section(QLatin1Char(','), 1, 1).toInt()});
+    const std::string written =
+        pattern::formatRle(0, 180, 90, [&](int x, int y) { return live.count({x, y}) > 0; });
+    QCOMPARE(QByteArray::fromStdString(written), rle);
+}
+
+void TestPatternFormat::rleReadsBack_data()
+{
+    QTest::addColumn<int>("bound");
+    QTest::addColumn<int>("first");  // the square written, first..bound - first
+    QTest::addColumn<QString>("kind");
+
+    for (int bound : {180, 100}) {
+        for (const char *kind : {"empty", "corners", "edges", "full rows", "checkerboard", "random"}) {
+            QTest::addRow("%s, bound %d", kind, bound) << bound << 0 << kind;
+            QTest::addRow("%s, bound %d, inside the frame", kind, bound) << bound << 1 << kind;
+        }
+    }
+}
+
+void TestPatternFormat::rleReadsBack()
+{
+    QFETCH(int, bound);
+    QFETCH(int, first);
+    QFETCH(QString, kind);
+
+    const int last = bound - first;
+    std::set<std::pair<int, int>> live;
+    auto *random = QRandomGenerator::global();
+    for (int x = first; x <= last; ++x)
+        for (int y = first; y <= last; ++y) {
+            const bool edge = x == first || x == last || y == first || y == last;
+            if ((kind == "corners" && (x == first || x == last) && (y == first || y == last)) ||
+                (kind == "edges" && edge) || (kind == "full rows" && y % 7 == 0) ||
+                (kind == "checkerboard" && (x + y) % 2 == 0) || (kind == "random" && random->bounded(5) == 0))
+                live.insert({x, y});
+        }
+
+    const std::string rle =
+        pattern::formatRle(first, last, bound / 2, [&](int x, int y) { return live.count({x, y}) > 0; });
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < rle.size(); ++i)
+        if (rle[i] == '\n') {
+            QVERIFY2(i - lineStart <= 70, rle.substr(lineStart, i - lineStart).c_str());
+            lineStart = i + 1;
+        }
+    QCOMPARE(lineStart, rle.size());  // every line ends with a line break
+
+    Reader reader(bound);
+    QVERIFY(reader.feed(rle));
+    QVERIFY2(reader.finish(), reader.error().c_str());
+    std::set<std::pair<int, int>> read;
+    for (const Cell &c : reader.cells())
+        read.insert({c.x, c.y});
+    QCOMPARE(read, live);
 }
 
 QTEST_APPLESS_MAIN(TestPatternFormat)

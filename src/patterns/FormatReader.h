@@ -1,0 +1,73 @@
+#pragma once
+
+#include "PatternFormat.h"
+
+#include <bitset>
+#include <string>
+
+// What the readers of the single formats share: where they stage cells and
+// report a refusal, and the face the format-choosing Reader sees of each.
+
+namespace pattern {
+
+// The universe being filled from one file: its size, the line being read,
+// the first refusal and the cells staged so far.
+class Staging {
+public:
+    explicit Staging(int bound);
+
+    int bound() const { return bound_; }
+    int side() const { return bound_ + 1; }
+    // The cell that pattern coordinates 0,0 name.
+    int centre() const { return bound_ / 2; }
+    // "181 x 181", for messages.
+    std::string universeSize() const;
+
+    long long line() const { return line_; }
+    void nextLine() { ++line_; }
+
+    bool failed() const { return !error_.empty(); }
+    const std::string &error() const { return error_; }
+    // Only the first refusal counts.
+    void fail(const std::string &what) { failAtLine(line_, what); }
+    void failAtLine(long long line, const std::string &what);
+
+    // Cells outside the universe are never staged.
+    void stage(int x, int y);
+    bool staged(int x, int y) const;
+    // A cell given relative to the centre, refused when it lies outside.
+    void stageAroundCentre(long long dx, long long dy, long long line);
+
+private:
+    int bound_;
+    long long line_ = 1;
+    std::string error_;
+    std::bitset<(MaxBound + 1) * (MaxBound + 1)> cells_;
+};
+
+// One format's reader. The Reader has already split the file into lines,
+// refused control bytes, and chosen the format from the first meaningful
+// line; a reader only sees the bytes of its lines and their ends.
+class FormatReader {
+public:
+    explicit FormatReader(Staging &staging) : staging_(staging) {}
+    virtual ~FormatReader() = default;
+    FormatReader(const FormatReader &) = delete;
+    FormatReader &operator=(const FormatReader &) = delete;
+
+    // One byte of the current line, never a line break.
+    virtual void put(unsigned char c) = 0;
+    // The current line has ended, at a line break or at the end of the file.
+    virtual void endLine() = 0;
+    // The end of the file, after the last line has ended.
+    virtual void finish() {}
+    // The current line is free text (a comment), where any byte from 0x80 up may stand.
+    virtual bool inFreeText() const { return false; }
+    // The pattern has ended before the file; the rest is not read.
+    virtual bool complete() const { return false; }
+
+protected:
+    Staging &staging_;
+};
+
+}  // namespace pattern

@@ -1,0 +1,76 @@
+#include "Life105Format.h"
+
+#include <algorithm>
+
+namespace pattern {
+
+void Life105Format::put(unsigned char c)
+{
+    if (!lineStarted_) {
+        if (isBlank(c))
+            return;  // blanks before a row or a '#' line
+        lineStarted_ = true;
+        lineIsHash_ = c == '#';
+        rowLine_ = !lineIsHash_;
+        if (rowLine_ && !blockOpen_) {
+            staging_.fail("a row of cells comes before the first \"#P\" line");
+            return;
+        }
+    }
+    if (!rowLine_) {
+        lineText_.add(char(c));
+        return;
+    }
+    if (isBlank(c)) {
+        rowTrailing_ = true;
+        return;
+    }
+    if ((c != '.' && c != '*') || rowTrailing_) {
+        staging_.fail(std::string("'") + char(c) + "' in a row of cells (only '.' dead and '*' live)");
+        return;
+    }
+    if (c == '*')
+        staging_.stageAroundCentre(blockX_ + rowX_, blockY_, staging_.line());
+    ++rowX_;
+}
+
+void Life105Format::endLine()
+{
+    if (rowLine_) {
+        ++blockY_;  // the next row of the block
+    } else if (lineStarted_) {
+        const std::string_view line = trimmed(lineText_.text());
+        const bool comment = line.size() >= 2 && (line[1] == 'D' || line[1] == 'C' || line[1] == 'd' || line[1] == 'c');
+        if (lineText_.tooLong() && !comment)
+            staging_.fail("the line is longer than " + std::to_string(int(LineLimit)) + " characters");
+        else
+            hashLine(line);
+    }
+    lineStarted_ = rowLine_ = rowTrailing_ = lineIsHash_ = false;
+    rowX_ = 0;
+    lineText_.clear();
+}
+
+void Life105Format::hashLine(std::string_view line)
+{
+    const char key = line.size() >= 2 ? line[1] : ' ';
+    std::string_view rest = trimmed(line.substr(std::min<std::size_t>(2, line.size())));
+    if (key == 'R' || key == 'r') {
+        if (!(rest == "23/3" || equalsNoCase(rest, "S23/B3") || equalsNoCase(rest, "B3/S23")))
+            staging_.fail("the rule " + quoted(rest) + " is not the usual one (23/3), the only rule this program runs");
+    } else if (key == 'P' || key == 'p') {
+        long long x = 0;
+        long long y = 0;
+        if (!rest.empty() && !takePair(rest, x, y)) {
+            staging_.fail(quoted(line) + " does not give the block's corner as two whole numbers");
+            return;
+        }
+        blockOpen_ = true;
+        blockX_ = x;
+        blockY_ = y;
+    }
+    // "#D" and "#C" describe the pattern, "#N" names the usual rule; other
+    // '#' lines carry nothing the universe can hold.
+}
+
+}  // namespace pattern

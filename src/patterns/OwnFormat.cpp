@@ -1,0 +1,119 @@
+#include "OwnFormat.h"
+
+#include "FormatText.h"
+
+namespace pattern {
+
+namespace {
+
+enum { Int16Min = -32768, Int16Max = 32767 };
+
+}  // namespace
+
+void OwnFormat::put(unsigned char c)
+{
+    if (c == ',') {
+        fieldEnd(true);
+        return;
+    }
+    if (isBlank(c)) {
+        if (field_ == Field::Start)
+            return;  // blanks before a number
+        if (field_ == Field::Number)
+            field_ = Field::After;
+        if (fieldText_.size() <= SnippetLength)
+            fieldText_ += char(c);
+        return;
+    }
+    if (fieldText_.size() <= SnippetLength)
+        fieldText_ += char(c);
+    if (field_ == Field::Start)
+        field_ = Field::Number;
+    else if (field_ == Field::After)
+        field_ = Field::Bad;  // a blank inside the field, as in "5 7"
+    if (field_ == Field::Bad)
+        return;
+
+    if (c == '+' || c == '-') {
+        if (signSeen_ || pointSeen_ || digits_ > 0)
+            field_ = Field::Bad;
+        signSeen_ = true;
+        negative_ = c == '-';
+    } else if (c == '.') {
+        if (pointSeen_)
+            field_ = Field::Bad;
+        pointSeen_ = true;
+    } else if (isDigit(c)) {
+        const int d = c - '0';
+        if (!pointSeen_)
+            whole_ = saturatedDigit(whole_, c);
+        else if (firstFraction_ < 0)
+            firstFraction_ = d;
+        else if (d != 0)
+            restFraction_ = true;
+        ++digits_;
+    } else {
+        field_ = Field::Bad;
+    }
+}
+
+void OwnFormat::finish()
+{
+    if (havePendingX_)
+        staging_.failAtLine(pendingLine_, "an odd number of fields: the last number has no partner");
+}
+
+void OwnFormat::fieldEnd(bool byComma)
+{
+    const Field state = field_;
+    const std::string text(trimmed(fieldText_));
+    const bool afterComma = fieldAfterComma_;
+
+    field_ = Field::Start;
+    fieldAfterComma_ = byComma;
+    fieldText_.clear();
+    const bool negative = negative_;
+    const bool hasDigits = digits_ > 0;
+    long long value = whole_;
+    // To the nearest whole number, a half to the even neighbour.
+    if (firstFraction_ > 5 || (firstFraction_ == 5 && (restFraction_ || (value & 1))))
+        ++value;
+    negative_ = signSeen_ = pointSeen_ = restFraction_ = false;
+    digits_ = 0;
+    whole_ = 0;
+    firstFraction_ = -1;
+
+    if (state == Field::Start) {
+        if (byComma || afterComma)
+            staging_.fail("a field is empty");
+        return;  // a blank line
+    }
+    if (state == Field::Bad || !hasDigits) {
+        staging_.fail(quoted(text) + " is not a number");
+        return;
+    }
+    if (negative)
+        value = -value;
+    if (value < Int16Min || value > Int16Max) {
+        staging_.fail(text + " is outside the 16-bit range (-32768 to 32767)");
+        return;
+    }
+    if (value < 0) {
+        staging_.fail(text + " is below 0");
+        return;
+    }
+    if (value > staging_.bound()) {
+        staging_.fail(text + " is above " + std::to_string(staging_.bound()));
+        return;
+    }
+    if (!havePendingX_) {
+        havePendingX_ = true;
+        pendingX_ = int(value);
+        pendingLine_ = staging_.line();
+    } else {
+        havePendingX_ = false;
+        staging_.stage(pendingX_, int(value));
+    }
+}
+
+}  // namespace pattern

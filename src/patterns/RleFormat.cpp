@@ -1,0 +1,264 @@
+#include "RleFormat.h"
+
+#include <algorithm>
+
+namespace pattern {
+
+namespace {
+
+// "23" or, with its letter, "S23": the neighbour counts as a set of bits.
+bool neighbourCounts(std::string_view s, char letter, unsigned &counts)
+{
+    if (letter != 0) {
+        if (s.empty() || lowerAscii(s.front()) != letter)
+            return false;
+        s.remove_prefix(1);
+    }
+    counts = 0;
+    for (char c : s) {
+        if (c < '0' || c > '8')
+            return false;
+        counts |= 1u << (c - '0');
+    }
+    return true;
+}
+
+// ":T181,181" (torus) or ":P179,179" (plane): the grid the file was drawn
+// on. The universe keeps the mode the user chose, so only the form counts.
+bool boundedGrid(std::string_view s)
+{
+    if (s.empty() || (lowerAscii(s.front()) != 't' && lowerAscii(s.front()) != 'p'))
+        return false;
+    s.remove_prefix(1);
+    long long size = 0;
+    if (!takeCount(s, size))
+        return false;
+    if (!s.empty() && s.front() == ',') {
+        s.remove_prefix(1);
+        if (!takeCount(s, size))
+            return false;
+    }
+    return s.empty();
+}
+
+// Conway's rule in its usual spellings: B3/S23, S23/B3 and the older 23/3,
+// in either case, with or without a bounded grid.
+bool conwaysRule(std::string_view rule)
+{
+    if (const auto colon = rule.find(':'); colon != std::string_view::npos) {
+        if (!boundedGrid(rule.substr(colon + 1)))
+            return false;
+        rule = rule.substr(0, colon);
+    }
+    const auto slash = rule.find('/');
+    if (slash == std::string_view::npos)
+        return false;
+    const std::string_view first = rule.substr(0, slash);
+    const std::string_view second = rule.substr(slash + 1);
+    unsigned birth = 0;
+    unsigned survival = 0;
+    const bool spelled = (neighbourCounts(first, 'b', birth) && neighbourCounts(second, 's', survival)) ||
+                         (neighbourCounts(first, 's', survival) && neighbourCounts(second, 'b', birth)) ||
+                         (neighbourCounts(first, 0, survival) && neighbourCounts(second, 0, birth));
+    return spelled && birth == 1u << 3 && survival == ((1u << 2) | (1u << 3));
+}
+
+// "key =" at the front of s, blanks around both skipped.
+bool takeKey(std::string_view &s, std::string_view key)
+{
+    skipBlanks(s);
+    if (!startsWithNoCase(s, key))
+        return false;
+    s.remove_prefix(key.size());
+    skipBlanks(s);
+    if (s.empty() || s.front() != '=')
+        return false;
+    s.remove_prefix(1);
+    skipBlanks(s);
+    return true;
+}
+
+bool takeChar(std::string_view &s, char c)
+{
+    skipBlanks(s);
+    if (s.empty() || s.front() != c)
+        return false;
+    s.remove_prefix(1);
+    return true;
+}
+
+std::string sizeText(long long width, long long height)
+{
+    return std::to_string(width) + " x " + std::to_string(height) + " cells";
+}
+
+}  // namespace
+
+void RleFormat::put(unsigned char c)
+{
+    if (part_ == Part::Runs) {
+        runByte(c);
+        return;
+    }
+    if (!lineStarted_) {
+        if (isBlank(c))
+            return;
+        lineStarted_ = true;
+        lineIsHash_ = c == '#';
+    }
+    lineText_.add(char(c));
+}
+
+void RleFormat::endLine()
+{
+    if (part_ != Part::Preamble || !lineStarted_)
+        return;  // line breaks between runs, blank lines before the header
+    if (lineText_.tooLong() && !lineIsHash_)
+        staging_.fail("the line is longer than " + std::to_string(int(LineLimit)) + " characters");
+    else
+        preambleLine(trimmed(lineText_.text()));
+    lastLine_ = staging_.line();
+    lineStarted_ = lineIsHash_ = false;
+    lineText_.clear();
+}
+
+void RleFormat::finish()
+{
+    if (part_ == Part::Preamble)
+        staging_.failAtLine(std::max(lastLine_, 1LL), "the file ends before the header \"x = W, y = H\"");
+    else if (part_ == Part::Runs && counting_)
+        staging_.failAtLine(countLine_, "the count " + std::to_string(count_) + " is not followed by b, o or $");
+}
+
+void RleFormat::preambleLine(std::string_view line)
+{
+    if (!lineIsHash_)
+        takeHeader(line);
+    else if (startsWithNoCase(line, "#CXRLE"))
+        takePosition(line);
+    // "#N", "#C", "#O" and the rest name and describe the pattern.
+}
+
+void RleFormat::takePosition(std::string_view line)
+{
+    // Other fields, such as "Gen=", say nothing about the cells.
+    for (std::string_view rest = trimmed(line.substr(6)); !rest.empty();) {
+        const auto blank = std::min(rest.find(' '), rest.find('\t'));
+        std::string_view field = rest.substr(0, blank);
+        rest = trimmed(rest.substr(std::min(blank, rest.size())));
+        if (!startsWithNoCase(field, "Pos="))
+            continue;
+        field.remove_prefix(4);
+        long long x = 0;
+        long long y = 0;
+        if (!takeInteger(field, x) || !takeChar(field, ',') || !takeInteger(field, y) || !field.empty()) {
+            staging_.fail(quoted(line) + " does not give the position as \"Pos=X,Y\", two whole numbers");
+            return;
+        }
+        hasPosition_ = true;
+        positionX_ = x;
+        positionY_ = y;
+    }
+}
+
+void RleFormat::takeHeader(std::string_view line)
+{
+    std::string_view rest = line;
+    long long width = 0;
+    long long height = 0;
+    if (!takeKey(rest, "x") || !takeCount(rest, width) || !takeChar(rest, ',') || !takeKey(rest, "y") ||
+        !takeCount(rest, height)) {
+        staging_.fail(quoted(line) + " is not the header \"x = W, y = H\" that comes before the cells");
+        return;
+    }
+    if (!trimmed(rest).empty()) {
+        if (!takeChar(rest, ',') || !takeKey(rest, "rule")) {
+            staging_.fail(quoted(line) + " is not the header \"x = W, y = H\" that comes before the cells");
+            return;
+        }
+        const std::string_view rule = trimmed(rest);
+        if (!conwaysRule(rule)) {
+            staging_.fail("the rule " + quoted(rule) + " is not B3/S23: not a pattern of this rule");
+            return;
+        }
+    }
+    const long long side = staging_.side();
+    if (width > side || height > side) {
+        staging_.fail("the pattern is " + sizeText(width, height) + ", larger than the universe of " +
+                      staging_.universeSize());
+        return;
+    }
+    width_ = width;
+    height_ = height;
+    const long long atX = staging_.centre() + positionX_;
+    const long long atY = staging_.centre() + positionY_;
+    if (hasPosition_ && atX >= 0 && atY >= 0 && atX + width <= side && atY + height <= side) {
+        left_ = atX;
+        top_ = atY;
+    } else {
+        left_ = std::clamp(staging_.centre() - width / 2, 0LL, side - width);
+        top_ = std::clamp(staging_.centre() - height / 2, 0LL, side - height);
+    }
+    part_ = Part::Runs;
+}
+
+void RleFormat::runByte(unsigned char c)
+{
+    if (isBlank(c))
+        return;
+    if (isDigit(c)) {
+        if (!counting_)
+            countLine_ = staging_.line();
+        counting_ = true;
+        count_ = saturatedDigit(count_, c);
+        return;
+    }
+    const long long count = counting_ ? count_ : 1;
+    if (c == 'b' || c == 'o' || c == '$' || c == '!') {
+        if (c == '!' && counting_) {
+            staging_.fail("the count " + std::to_string(count_) + " is not followed by b, o or $");
+            return;
+        }
+        counting_ = false;
+        count_ = 0;
+    }
+    switch (c) {
+    case 'b':
+        x_ = saturatedAdd(x_, count);
+        break;
+    case 'o':
+        liveRun(count);
+        break;
+    case '$':
+        y_ = saturatedAdd(y_, count);
+        x_ = 0;
+        break;
+    case '!':
+        part_ = Part::Done;
+        break;
+    default:
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.')
+            staging_.fail(std::string("the cell '") + char(c) +
+                          "' is neither b (dead) nor o (live): not a pattern of this rule");
+        else
+            staging_.fail(std::string("'") + char(c) + "' is not part of a run (a count, then b, o or $; ! at the end)");
+        break;
+    }
+}
+
+void RleFormat::liveRun(long long count)
+{
+    // Dead cells and row ends past the box change nothing; a live one would
+    // land outside the place the header made for the pattern.
+    if (y_ >= height_ || x_ + count > width_) {
+        const long long column = y_ >= height_ ? x_ : std::max(x_, width_);
+        staging_.fail("a live cell at row " + std::to_string(y_ + 1) + ", column " + std::to_string(column + 1) +
+                      " lies outside the " + sizeText(width_, height_) + " the header gives");
+        return;
+    }
+    for (long long i = 0; i < count; ++i)
+        staging_.stage(int(left_ + x_ + i), int(top_ + y_));
+    x_ += count;
+}
+
+}  // namespace pattern
