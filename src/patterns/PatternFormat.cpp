@@ -184,7 +184,8 @@ bool Reader::Reading::chooseAtLineEnd()
         start(std::make_unique<Life106Format>(staging_), false);
     else
         staging_.fail("unknown format " + quoted(header) +
-                      "; readable are records \"x,y\" and files beginning \"#Life 1.05\" or \"#Life 1.06\"");
+                      "; readable are records \"x,y\", files beginning \"#Life 1.05\" or \"#Life 1.06\", "
+                      "RLE and plaintext patterns");
     probe_.clear();
     return false;
 }

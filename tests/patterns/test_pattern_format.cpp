@@ -227,8 +227,8 @@ void TestPatternFormat::refuses_data()
                          << "line 1: binary content (byte 0x89), not a text pattern file";
 
     QTest::newRow("unknown header") << QByteArray("#Life 1.07\n0 0\n") << b
-                                    << "line 1: unknown format \"#Life 1.07\"; readable are records \"x,y\" and "
-                                       "files beginning \"#Life 1.05\" or \"#Life 1.06\"";
+                                    << "line 1: unknown format \"#Life 1.07\"; readable are records \"x,y\", "
+                                       "files beginning \"#Life 1.05\" or \"#Life 1.06\", RLE and plaintext patterns";
     QTest::newRow("1.05 does not fit") << QByteArray("#Life 1.05\n#P\n*\n#P 90 0\n.*\n") << b
                                        << "line 5: the cell 91 0 lies outside the universe, which reaches from "
                                           "-90 to 90 around the centre";
