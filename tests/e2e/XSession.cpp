@@ -88,13 +88,14 @@ QProcessEnvironment XSession::environment() const
     return env;
 }
 
-std::unique_ptr<QProcess> XSession::launch(const QString &program, const QProcessEnvironment &env)
+std::unique_ptr<QProcess> XSession::launch(const QString &program, const QProcessEnvironment &env,
+                                           const QStringList &arguments)
 {
     auto process = std::make_unique<QProcess>();
     process->setChildProcessModifier(dieWithParent);
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(program, {});
+    process->start(program, arguments);
     return process;
 }
 

@@ -27,7 +27,8 @@ public:
     QProcessEnvironment environment() const;  // for a program shown on this display
 
     // Starts a program on the display; its output goes to the test's own output.
-    std::unique_ptr<QProcess> launch(const QString &program, const QProcessEnvironment &env);
+    std::unique_ptr<QProcess> launch(const QString &program, const QProcessEnvironment &env,
+                                     const QStringList &arguments = {});
 
     // Runs an X tool to its end (or kills it at the time limit); false on any failure.
     bool run(const QString &tool, const QStringList &args, QString *output = nullptr,
