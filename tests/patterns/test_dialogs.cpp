@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +108,7 @@ private slots:
     void folderListShowsPathAndSubfolders();
     void driveListShowsDriveOfFolder();
     void loadRefusedFileShowsMessage();
+    void loadRefusesAFileSwappedForAFifo();
 
     void saveWritesIntoFolderShown();
     void saveAppendsExtensionToNameAsTyped();
@@ -602,6 +605,31 @@ void DialogTest::saveFailureShowsMessage()
     QVERIFY(main_->isEnabled());
     QVERIFY(QDir(folder_->path()).isEmpty());
     QCOMPARE(child<QLineEdit>(dialog, "Text")->text(), QStringLiteral("no such folder/pattern"));
+}
+
+
+// A file listed as a pattern and replaced by a FIFO before OK is refused at
+// once: the read must not wait for a writer that never comes.
+void DialogTest::loadRefusesAFileSwappedForAFifo()
+{
+    const QString name = uniqueName(QStringLiteral("swapped.lif"));
+    const QString path = programFolder() + QStringLiteral("/") + name;
+    writeFile(path, "1,1\r\n");
+    setCells({{3, 4}});
+
+    QWidget *dialog = openDialog("Carica");
+    auto *files = child<FileList>(dialog, "File");
+    clickItem(files, itemWithText(files, name));
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    alarm(20);  // a blocked read ends the test run instead of hanging it
+    click(dialog, "OK");
+    alarm(0);
+
+    QMessageBox *box = shownMessage();
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("Cannot load \"%1\": not a regular file.").arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(liveCells(), QList<QPoint>{QPoint(3, 4)});
 }
 
 QTEST_MAIN(DialogTest)
