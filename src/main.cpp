@@ -1,9 +1,11 @@
+#include "SessionBus.h"
 #include "windows/main/Ondrel.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    avoidFutileSessionBusAutolaunch();  // before Qt makes its first D-Bus call
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ondrel"));
     auto *window = new Ondrel;
