@@ -2,68 +2,20 @@
 // process's peak memory, against a bare Qt program with one empty window of
 // the same size (and, for scale, the same window with one button caption).
 // They run offscreen, turn about.
+#include "Launch.h"
 #include "Results.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <cstdlib>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
+#include <vector>
 
 namespace {
 
-struct Startup {
-    double seconds;
-    double megabytes;
-};
-
 Startup launch(const char *program, const char *argument = nullptr)
 {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        std::perror("pipe");
-        std::abort();
-    }
-    std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "ONDREL_SHOWN_FD=" + std::to_string(fds[1])};
-    for (char **e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("ONDREL_SHOWN_FD=", 0) != 0)
-            env.push_back(entry);
-    }
-    std::vector<char *> envp;
-    for (std::string &entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char *argv[] = {const_cast<char *>(program), const_cast<char *>(argument), nullptr};
-
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid;
-    if (posix_spawn(&pid, program, nullptr, nullptr, argv, envp.data()) != 0) {
-        std::perror(program);
-        std::abort();
-    }
-    ::close(fds[1]);
-    char first = 0;
-    const bool shown = ::read(fds[0], &first, 1) == 1;
-    const double seconds = secondsSince(start);
-    std::string message(1, first);
-    char buffer[64];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, std::size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    long kilobytes = 0;
-    if (!shown || std::sscanf(message.c_str(), "shown %ld", &kilobytes) != 1 || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s did not show its window\n", program);
-        std::abort();
-    }
-    return {seconds, kilobytes / 1024.0};
+    std::vector<std::string> env = environmentWithout({"QT_QPA_PLATFORM", "ONDREL_SHOWN_FD"});
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    return ::launch(program, argument, env);
 }
 
 void BM_Startup(benchmark::State &state)

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "Ondrel.h"
+#include "SessionBus.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -32,6 +33,8 @@ int main(int argc, char *argv[])
     case commandline::Request::Run:
         break;
     }
+
+    avoidFutileSessionBusAutolaunch();  // before Qt makes its first D-Bus call
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ondrel"));
