@@ -2,6 +2,7 @@
 // mouse on the universe, files checked byte for byte, refused files checked
 // for their message and for a universe left exactly as it was.
 
+#include "AsOrdinaryUser.h"
 #include "PatternTransfer.h"
 #include "main/MainWindowDriver.h"
 
@@ -31,32 +32,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
-
-// While alive, file access is checked as an ordinary user: tests run as root,
-// and root may read and write where the user may not.
-class AsOrdinaryUser {
-public:
-    AsOrdinaryUser()
-    {
-        if (geteuid() != 0)
-            return;
-        dropped_ = setegid(Nobody) == 0 && seteuid(Nobody) == 0;
-        failed_ = !dropped_;
-    }
-    ~AsOrdinaryUser()
-    {
-        if (geteuid() != 0 && dropped_) {
-            [[maybe_unused]] const int u = seteuid(0);
-            [[maybe_unused]] const int g = setegid(0);
-        }
-    }
-    bool failed() const { return failed_; }
-
-private:
-    enum { Nobody = 65534 };
-    bool dropped_ = false;
-    bool failed_ = false;
-};
 
 }  // namespace
 
