@@ -318,8 +318,7 @@ void Ondrel::unloadAll()
 void Ondrel::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    for (QWidget *secondary : {static_cast<QWidget *>(espanso_.get()), static_cast<QWidget *>(caric_.get()),
-                               static_cast<QWidget *>(salva_.get())})
+    for (QWidget *secondary : std::initializer_list<QWidget *>{espanso_.get(), caric_.get(), salva_.get()})
         if (secondary && secondary->isVisible()) {
             secondary->raise();
             secondary->activateWindow();
