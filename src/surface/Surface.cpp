@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 Surface::Surface(QSize drawingArea, QWidget *parent)
     : QFrame(parent),
@@ -182,8 +183,15 @@ void Surface::flush()
         changed |= r;
     }
     dirtyRects_.clear();
-    if (!changed.isEmpty())
-        update(changed.translated(BorderWidth, BorderWidth));
+    if (changed.isEmpty())
+        return;
+    QRect repaint = changed.translated(BorderWidth, BorderWidth);
+    // On a scaled screen Qt rounds the rectangle to screen pixels its own way
+    // and may leave out a screen pixel whose centre is inside it (paintScaled);
+    // one pixel more on each side holds all of them.
+    if (devicePixelRatioF() != 1)
+        repaint = repaint.adjusted(-1, -1, 1, 1) & contentsRect();
+    update(repaint);
 }
 
 // Paints one rectangle of the image again: the background, then every visible
@@ -248,7 +256,44 @@ void Surface::paintEvent(QPaintEvent *event)
     QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect target = event->rect() & contentsRect();
-    painter.drawImage(target, image_, target.translated(-contentsRect().topLeft()));
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == 1)
+        painter.drawImage(target, image_, target.translated(-contentsRect().topLeft()));
+    else
+        paintScaled(painter, target, ratio);
+}
+
+// On a scaled screen every screen pixel shows the image pixel under its
+// centre, and a press on it counts at that centre too (toDrawingArea), so the
+// cell a press toggles is the cell drawn where it lands. Qt's own scaled
+// drawing rounds its own way: at 1.25 or 1.75 it drew the first screen pixel
+// of a cell in the colour of the cell before. The surface is taken to sit on
+// whole screen pixels of its window, as both surfaces do at its top-left corner.
+void Surface::paintScaled(QPainter &painter, const QRect &target, qreal ratio)
+{
+    // The screen pixels whose centres lie in the target, the last one excluded.
+    const auto firstOnScreen = [ratio](int logical) { return int(std::ceil(logical * ratio - 0.5)); };
+    const auto underCentre = [ratio](int screenPixel) { return int(std::floor((screenPixel + 0.5) / ratio)); };
+    const QRect pixels(QPoint(firstOnScreen(target.left()), firstOnScreen(target.top())),
+                       QPoint(firstOnScreen(target.right() + 1) - 1, firstOnScreen(target.bottom() + 1) - 1));
+    if (pixels.isEmpty())
+        return;
+    const QPoint contents = contentsRect().topLeft();
+    thread_local std::vector<int> columns;
+    columns.resize(std::size_t(pixels.width()));
+    for (int i = 0; i < pixels.width(); ++i)
+        columns[std::size_t(i)] = underCentre(pixels.left() + i) - contents.x();
+    QImage screen(pixels.size(), QImage::Format_RGB32);
+    for (int j = 0; j < pixels.height(); ++j) {
+        const auto *source =
+            reinterpret_cast<const QRgb *>(image_.constScanLine(underCentre(pixels.top() + j) - contents.y()));
+        auto *row = reinterpret_cast<QRgb *>(screen.scanLine(j));
+        for (int i = 0; i < pixels.width(); ++i)
+            row[i] = source[columns[std::size_t(i)]];
+    }
+    // In screen pixels, so that Qt copies the picture without scaling it.
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.drawImage(pixels.topLeft(), screen);
 }
 
 // Watches the top-level window's own mouse events for their exact positions.
@@ -292,8 +337,15 @@ QPointF Surface::toDrawingArea(const QPointF &widgetPosition) const
         exactPositionPending_ = false;
         const QPointF exact = exactWindowPosition_ - QPointF(mapTo(window(), QPoint(0, 0)));
         // The exact position belongs to this event only if it rounds to it.
-        if (qAbs(exact.x() - widgetPosition.x()) <= 1 && qAbs(exact.y() - widgetPosition.y()) <= 1)
+        if (qAbs(exact.x() - widgetPosition.x()) <= 1 && qAbs(exact.y() - widgetPosition.y()) <= 1) {
             position = exact;
+            const qreal ratio = devicePixelRatioF();
+            if (ratio != 1) {
+                // The centre of the screen pixel pressed, reckoned as paintScaled reckons it.
+                const auto centre = [ratio](qreal logical) { return (std::round(logical * ratio) + 0.5) / ratio; };
+                position = QPointF(centre(exact.x()), centre(exact.y()));
+            }
+        }
     }
     return position - QPointF(contentsRect().topLeft());
 }

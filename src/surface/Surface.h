@@ -17,6 +17,8 @@
 //
 // Positions are pixels of the drawing area inside the border, for the shapes
 // and for the mouse events alike.
+class QPainter;
+
 class Surface : public QFrame {
     Q_OBJECT
 
@@ -86,12 +88,15 @@ private:
     void flush();
     void repaintRect(const QRect &rect);
     void drawShape(const Shape &shape, const QRect &clip);
+    void paintScaled(QPainter &painter, const QRect &target, qreal ratio);
     QPointF toDrawingArea(const QPointF &widgetPosition) const;
     bool onDrawingArea(const QPointF &position) const;
 
     // The pointer position as the top-level window received it: the widget's own
     // is rounded to whole logical pixels, which on a scaled screen puts the last
-    // screen pixel of a cell into the next cell.
+    // screen pixel of a cell into the next cell. On a scaled screen a press
+    // counts at the centre of the screen pixel pressed, the point whose image
+    // pixel that screen pixel shows (paintScaled).
     QPointer<QWindow> watchedWindow_;
     QPointF exactWindowPosition_;
     mutable bool exactPositionPending_ = false;

@@ -5,6 +5,8 @@
 //
 // ONDREL_E2E_PROGRAM names the program, ONDREL_E2E_SCALE the QT_SCALE_FACTOR
 // (1 or 2); every position and size on the screen is the layout's times the scale.
+// With ONDREL_E2E_WINDOW_MANAGER set, openbox manages the windows, as on a
+// desktop: positions are then those of the client areas inside its frames.
 
 #include "XSession.h"
 
@@ -124,6 +126,8 @@ void EndToEnd::initTestCase()
              "ImageMagick's import is not installed (scripts/setup installs it)");
     QString error;
     QVERIFY2(x_.start(QSize(1600, 1400), &error), qPrintable(error));
+    if (!qEnvironmentVariableIsEmpty("ONDREL_E2E_WINDOW_MANAGER"))
+        QVERIFY2(x_.startWindowManager(&error), qPrintable(error));
     QProcessEnvironment env = x_.environment();
     if (scale_ != 1)
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale_));
@@ -150,11 +154,19 @@ void EndToEnd::initTestCase()
 
 void EndToEnd::startsCentredWithAnEmptyUniverse()
 {
-    const QRect window = x_.geometry(main_);
-    QCOMPARE(window.size(), QSize(ClientWidth, ClientHeight) * scale_);
+    const QRect client = x_.geometry(main_);
+    QCOMPARE(client.size(), QSize(ClientWidth, ClientHeight) * scale_);
+    // The window as the screen shows it, with a window manager's frame. The
+    // program cannot know the frame before its window is first shown, so it
+    // centres its client area's size, and the frame may shift the window by
+    // half its own size.
+    const QMargins frame = x_.frame(main_);
+    const QRect window = client.marginsAdded(frame);
+    const int slackX = 2 * scale_ + (frame.left() + frame.right() + 1) / 2;
+    const int slackY = 2 * scale_ + (frame.top() + frame.bottom() + 1) / 2;
     const QSize screen(1600, 1400);
-    QVERIFY2(qAbs(window.center().x() - screen.width() / 2) <= 2 * scale_
-                 && qAbs(window.center().y() - screen.height() / 2) <= 2 * scale_,
+    QVERIFY2(qAbs(window.center().x() - screen.width() / 2) <= slackX
+                 && qAbs(window.center().y() - screen.height() / 2) <= slackY,
              qPrintable(QStringLiteral("window at %1,%2 is not centred")
                             .arg(window.x())
                             .arg(window.y())));
@@ -442,7 +454,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     EndToEnd test;
-    return XSession::execTest(test, argc, argv);
+    const bool underWindowManager = !qEnvironmentVariableIsEmpty("ONDREL_E2E_WINDOW_MANAGER");
+    return XSession::execTest(test, argc, argv,
+                              underWindowManager ? QStringList{QStringLiteral("openbox")} : QStringList());
 }
 
 #include "EndToEnd.moc"

@@ -1,6 +1,9 @@
 #include "XSession.h"
 
+#include "XWindowInfo.h"
+
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,29 +13,39 @@
 #include <cstdio>
 #include <sys/prctl.h>
 
-XSession::~XSession()
+namespace {
+
+void stop(QProcess &process)
 {
-    if (server_.state() != QProcess::NotRunning) {
-        server_.terminate();
-        if (!server_.waitForFinished(3000)) {
-            server_.kill();
-            server_.waitForFinished(3000);
-        }
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
     }
 }
 
-QStringList XSession::missingTools()
+}  // namespace
+
+XSession::~XSession()
+{
+    stop(windowManager_);
+    stop(server_);
+}
+
+QStringList XSession::missingTools(const QStringList &more)
 {
     QStringList missing;
-    for (const char *tool : {"Xvfb", "xdotool"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            missing << QLatin1String(tool);
+    for (const QString &tool : QStringList{QStringLiteral("Xvfb"), QStringLiteral("xdotool")} + more)
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            missing << tool;
     return missing;
 }
 
-int XSession::execTest(QObject &test, int argc, char *argv[])
+int XSession::execTest(QObject &test, int argc, char *argv[], const QStringList &moreTools)
 {
-    const QStringList missing = missingTools();
+    const QStringList missing = missingTools(moreTools);
     if (!missing.isEmpty()) {
         std::printf("SKIP: not installed: %s (scripts/setup installs them)\n",
                     qPrintable(missing.join(QLatin1String(", "))));
@@ -74,6 +87,31 @@ bool XSession::start(QSize screen, QString *error)
         return false;
     }
     display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    return true;
+}
+
+bool XSession::startWindowManager(QString *error)
+{
+    const QString settings = QStringLiteral("/etc/xdg/openbox/rc.xml");
+    QStringList args{QStringLiteral("--sm-disable")};
+    if (QFileInfo::exists(settings))
+        args << QStringLiteral("--config-file") << settings;
+    windowManager_.setChildProcessModifier(dieWithParent);
+    windowManager_.setProcessEnvironment(environment());
+    windowManager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    windowManager_.start(QStringLiteral("openbox"), args);
+    if (!windowManager_.waitForStarted(5000)) {
+        *error = QStringLiteral("openbox did not start: ") + windowManager_.errorString();
+        return false;
+    }
+    QDeadlineTimer deadline(10000);
+    while (!windowManagerRunning(qPrintable(display_))) {
+        if (deadline.hasExpired() || windowManager_.state() == QProcess::NotRunning) {
+            *error = QStringLiteral("openbox did not take over the display");
+            return false;
+        }
+        QThread::msleep(50);
+    }
     return true;
 }
 
@@ -155,27 +193,20 @@ bool XSession::waitUntilGone(unsigned long window, const QString &title, int tim
     return false;
 }
 
+// Read from the X server itself: under a window manager, xdotool adds the
+// frame's offset to a client area's position once more.
 QRect XSession::geometry(unsigned long window)
 {
-    QString out;
-    if (!run(QStringLiteral("xdotool"),
-             {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)},
-             &out))
+    const XArea area = windowArea(qPrintable(display_), window);
+    return area.valid() ? QRect(area.x, area.y, area.width, area.height) : QRect();
+}
+
+QMargins XSession::frame(unsigned long window)
+{
+    const std::vector<long> extents = frameExtents(qPrintable(display_), window);
+    if (extents.size() != 4)
         return {};
-    QRect rect;
-    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString name = line.section(QLatin1Char('='), 0, 0);
-        const int value = line.section(QLatin1Char('='), 1).toInt();
-        if (name == QLatin1String("X"))
-            rect.moveLeft(value);
-        else if (name == QLatin1String("Y"))
-            rect.moveTop(value);
-        else if (name == QLatin1String("WIDTH"))
-            rect.setWidth(value);
-        else if (name == QLatin1String("HEIGHT"))
-            rect.setHeight(value);
-    }
-    return rect;
+    return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
 }
 
 bool XSession::click(QPoint screen, int button)
@@ -190,7 +221,7 @@ bool XSession::key(const QString &keysym)
     return run(QStringLiteral("xdotool"), {QStringLiteral("key"), keysym});
 }
 
-// There is no window manager to give a newly shown window the focus, as a
+// Without a window manager nothing gives a newly shown window the focus, as a
 // desktop would; the test does it.
 bool XSession::focus(unsigned long window)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMargins>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -17,12 +18,17 @@ public:
     XSession() = default;
     ~XSession();
 
-    // Xvfb and xdotool, when they are not on PATH: without them there is no session.
-    static QStringList missingTools();
+    // Xvfb and xdotool, and any of `more`, when they are not on PATH: without
+    // them there is no session.
+    static QStringList missingTools(const QStringList &more = {});
     // Runs a QtTest object, or skips it (exit status 77 for CTest) when the tools are missing.
-    static int execTest(QObject &test, int argc, char *argv[]);
+    static int execTest(QObject &test, int argc, char *argv[], const QStringList &moreTools = {});
 
     bool start(QSize screen, QString *error);
+    // Starts openbox with Debian's own settings on the display and waits until
+    // it manages windows: the session then is a desktop's, frames, placement
+    // and stacking included.
+    bool startWindowManager(QString *error);
     QString display() const { return display_; }
     QProcessEnvironment environment() const;  // for a program shown on this display
 
@@ -38,7 +44,10 @@ public:
     unsigned long findWindow(const QString &title);
     unsigned long waitForWindow(const QString &title, int timeoutMs);
     bool waitUntilGone(unsigned long window, const QString &title, int timeoutMs);
-    QRect geometry(unsigned long window);  // in screen pixels; null when unknown
+    // The window's own area (under a window manager its client area) in screen pixels; null when unknown.
+    QRect geometry(unsigned long window);
+    // The window manager's frame around the window: the client area's margins, zero without one.
+    QMargins frame(unsigned long window);
 
     // Pointer input at screen pixels, and keys to the window that has the focus.
     bool click(QPoint screen, int button);
@@ -51,5 +60,6 @@ private:
     static void dieWithParent();
 
     QProcess server_;
+    QProcess windowManager_;
     QString display_;
 };

@@ -2,8 +2,8 @@
 // mouse on the universe, files checked byte for byte, refused files checked
 // for their message and for a universe left exactly as it was.
 
-#include "PatternTransfer.h"
 #include "AsOrdinaryUser.h"
+#include "PatternTransfer.h"
 #include "main/MainWindowDriver.h"
 
 #include <QDir>

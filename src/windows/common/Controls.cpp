@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include "ReadOut.h"
+
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,7 +25,7 @@ QGroupBox *makeGroup(QWidget *parent, const char *name, const QString &caption, 
 
 QLineEdit *makeReadOut(QWidget *parent, const char *name, const QRect &geometry, const QString &text)
 {
-    auto *box = new QLineEdit(text, parent);
+    auto *box = new ReadOut(text, parent);
     box->setObjectName(QLatin1String(name));
     box->setAccessibleName(QLatin1String(name));
     box->setGeometry(geometry);

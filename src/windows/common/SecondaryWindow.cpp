@@ -1,12 +1,28 @@
 #include "SecondaryWindow.h"
 
+#include "X11Window.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QWindow>
 
 SecondaryWindow::SecondaryWindow(MainWindowLink &main, const QString &caption)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
 {
     setWindowTitle(caption);
+}
+
+// The window manager reads the transient parent and the hints when the window
+// is mapped, so they are set on the native window before it is.
+void SecondaryWindow::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        create();
+        if (QWindow *window = windowHandle())
+            window->setTransientParent(main_.mainWindow()->windowHandle());
+        askForNoControlBox(this);
+    }
+    QWidget::setVisible(visible);
 }
 
 void SecondaryWindow::leave(MainWindowLink::Leaving how)

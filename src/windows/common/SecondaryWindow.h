@@ -9,8 +9,15 @@
 // OK or Exit, and a close request from the window system or Escape count as
 // Exit, since a secondary window closed any other way would leave the main
 // window disabled.
+//
+// It is a dialog transient for the main window, so that a window manager
+// places it over the main window and keeps it above it, also when the user
+// clicks the disabled main window.
 class SecondaryWindow : public QWidget {
     Q_OBJECT
+
+public:
+    void setVisible(bool visible) override;
 
 protected:
     SecondaryWindow(MainWindowLink &main, const QString &caption);

@@ -18,7 +18,7 @@ Caric::Caric(MainWindowLink &main) : PatternDialog(main, QStringLiteral("Load"),
     setTabOrder(file_, drive_);
 }
 
-void Caric::startInProgramFolder()
+void Caric::startOver()
 {
     file_->setFolder(dir_->folder());
 }

@@ -12,7 +12,7 @@ public:
     explicit Caric(MainWindowLink &main);
 
 protected:
-    void startInProgramFolder() override;
+    void startOver() override;
     void folderChanged(const QString &folder) override;
     void okClicked() override;
 

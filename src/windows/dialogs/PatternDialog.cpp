@@ -3,11 +3,11 @@
 #include "DriveList.h"
 #include "FolderList.h"
 #include "Controls.h"
+#include "StartFolder.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QWindow>
 
 PatternDialog::PatternDialog(MainWindowLink &main, const QString &caption, QSize client, int buttonsTop)
     : SecondaryWindow(main, caption)
@@ -37,20 +37,18 @@ QString PatternDialog::programFolder()
     return QCoreApplication::applicationDirPath();
 }
 
-// Only the program's own show starts over in the program folder: a window
+// Only the program's own show starts over in the start folder: a window
 // restored or re-activated by the window system keeps what the user browsed.
 void PatternDialog::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    if (QWindow *window = windowHandle())
-        window->setTransientParent(main_.mainWindow()->windowHandle());
-    const QString folder = programFolder();
+    const QString folder = startFolderFor(programFolder());
     dir_->setFolder(folder);
     drive_->refresh();
     drive_->showDriveOf(folder);
-    startInProgramFolder();
+    startOver();
 }
 
 void PatternDialog::openFolder(const QString &folder)

@@ -7,21 +7,23 @@ class FolderList;
 class QPushButton;
 
 // What the load and save dialogs share: a fixed window, the directory and
-// drive lists, the "Exit" and "OK" buttons and the start in the program folder
-// at every showing.
+// drive lists, the "Exit" and "OK" buttons and the start in the start folder
+// (StartFolder.h: the program folder, where the user may write there) at
+// every showing.
 class PatternDialog : public SecondaryWindow {
     Q_OBJECT
 
 public:
-    // The folder that holds the program; both dialogs start there.
+    // The folder that holds the program; both dialogs start there when the
+    // user may write in it.
     static QString programFolder();
 
 protected:
     // `buttonsTop` is the top of the row with the drive list and the buttons.
     PatternDialog(MainWindowLink &main, const QString &caption, QSize client, int buttonsTop);
 
-    // Called at every showing, after the lists moved to the program folder.
-    virtual void startInProgramFolder() = 0;
+    // Called at every showing, after the lists moved to the start folder.
+    virtual void startOver() = 0;
     // The user opened another folder or picked a drive; the lists show it already.
     virtual void folderChanged(const QString &folder) = 0;
     virtual void okClicked() = 0;

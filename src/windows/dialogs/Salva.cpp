@@ -26,7 +26,7 @@ Salva::Salva(MainWindowLink &main) : PatternDialog(main, QStringLiteral("Salva")
     setTabOrder(text_, drive_);
 }
 
-void Salva::startInProgramFolder()
+void Salva::startOver()
 {
     target_ = dir_->folder();
     text_->setFocus();

@@ -16,7 +16,7 @@ public:
     QString targetFolder() const { return target_; }
 
 protected:
-    void startInProgramFolder() override;
+    void startOver() override;
     void folderChanged(const QString &folder) override;
     void okClicked() override;
 

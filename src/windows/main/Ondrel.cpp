@@ -5,9 +5,12 @@
 #include "CellGrid.h"
 #include "Controls.h"
 #include "Espanso.h"
+#include "Legibility.h"
+#include "Placement.h"
 #include "PatternInbox.h"
 #include "Salva.h"
 #include "Surface.h"
+#include "X11Window.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -35,6 +38,7 @@ Ondrel::Ondrel()
     sfondo_->setObjectName(QStringLiteral("Sfondo"));
     sfondo_->setAccessibleName(QStringLiteral("Sfondo"));
     sfondo_->move(0, 0);
+    sfondo_->setBackground(lightButtonFace(palette()));
     sfondo_->reserveShapes(1 + universe::MarkerCount);  // Cella(0) and the markers
     templateShape_ = sfondo_->addSquare(QRect(272, 272, Pitch, Pitch), toQColor(universe::LiveColor),
                                         false, sfondo_->background(), false);
@@ -112,10 +116,9 @@ Ondrel::Ondrel()
 
     startUp();
 
-    if (QScreen *screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        move(available.center() - QPoint(ClientWidth / 2, ClientHeight / 2));
-    }
+    if (QScreen *screen = this->screen())
+        move(centredTopLeft(size(), screen->availableGeometry()));
+    askForNoControlBox(this);
 }
 
 Ondrel::~Ondrel() = default;
@@ -369,9 +372,18 @@ void Ondrel::unloadAll()
 
 // A close request from the window system is the "Exit" command; during a run
 // the generation in progress is finished and the run loop returns first.
+// While a secondary window is shown the main window is disabled, and a close
+// request is refused like any other input: the secondary window, with its
+// edits, comes to the front instead.
 void Ondrel::closeEvent(QCloseEvent *event)
 {
     event->ignore();
+    for (QWidget *secondary : std::initializer_list<QWidget *>{espanso_.get(), caric_.get(), salva_.get()})
+        if (secondary && secondary->isVisible()) {
+            secondary->raise();
+            secondary->activateWindow();
+            return;
+        }
     if (running_) {
         closeRequested_ = true;
         universe_.SetStopFlag(true);

@@ -4,13 +4,21 @@
 #include "ArrowPicture.h"
 #include "CellGrid.h"
 #include "Controls.h"
+#include "Legibility.h"
 #include "Surface.h"
+#include "X11Window.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 
+namespace {
+
+// The grid lines are graphics, not text: WCAG asks 3 : 1 of those.
+constexpr double GridLineContrast = 3.0;
+
+}  // namespace
 
 Espanso::Espanso(MainWindowLink &main) : SecondaryWindow(main, QStringLiteral("Espansione"))
 {
@@ -21,13 +29,13 @@ Espanso::Espanso(MainWindowLink &main) : SecondaryWindow(main, QStringLiteral("E
     sfondo_ = new Surface(QSize(301, 301), this);
     sfondo_->setObjectName(QStringLiteral("Sfondo"));
     sfondo_->move(0, 0);
-    sfondo_->setBackground(palette().color(QPalette::Button));
+    sfondo_->setBackground(lightButtonFace(palette()));
 
     // Cella(0), then the squares by index, then the seam lines: the surface
     // paints in creation order, and the lines lie on square borders, so they
     // must come last to be seen.
     const QColor face = sfondo_->background();
-    const QColor borderColor = palette().color(QPalette::WindowText);
+    const QColor borderColor = legibleOn(face, palette().color(QPalette::WindowText), GridLineContrast);
     templateShape_ = sfondo_->addSquare(QRect(144, 144, 13, 13), face, true, borderColor, false);
     for (int i = 0; i < Side; ++i)
         for (int j = 0; j < Side; ++j) {
@@ -119,7 +127,9 @@ void Espanso::showEvent(QShowEvent *event)
 void Espanso::opening()
 {
     main_.zoomWindowActivated();
-    move(main_.mainWindow()->pos());
+    // Under a window manager a move() would place the frame, whose size is
+    // not known before the first showing.
+    placeClientAreaOn(this, main_.mainWindow());
 
     const int a = bound();
     const int side = a + 1;

@@ -22,11 +22,11 @@ public:
     }
     AsOrdinaryUser(const AsOrdinaryUser &) = delete;
     AsOrdinaryUser &operator=(const AsOrdinaryUser &) = delete;
-
     bool failed() const { return failed_; }
 
-private:
     enum { Nobody = 65534 };
+
+private:
     bool dropped_ = false;
     bool failed_ = false;
 };

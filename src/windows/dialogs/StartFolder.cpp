@@ -1,0 +1,32 @@
+#include "StartFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+QString startFolder(const QString &programFolder, bool programFolderWritable,
+                    const QString &documentsFolder, const QString &homeFolder)
+{
+    if (programFolderWritable)
+        return programFolder;
+    if (!documentsFolder.isEmpty())
+        return documentsFolder;
+    return homeFolder;
+}
+
+// Whether this process may create files in `folder`, asked with its effective
+// user, the one the files would be written as.
+static bool mayWriteIn(const QString &folder)
+{
+    return faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+QString startFolderFor(const QString &programFolder)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return startFolder(programFolder, mayWriteIn(programFolder),
+                       QFileInfo(documents).isDir() ? documents : QString(), QDir::homePath());
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The folder both pattern dialogs start in: the program's folder when the user
+// may write in it (a build, a copy in a folder of one's own); otherwise, as
+// for a program installed into a system folder, where Save could only fail,
+// the user's documents folder when it exists, else the home folder.
+QString startFolder(const QString &programFolder, bool programFolderWritable,
+                    const QString &documentsFolder, const QString &homeFolder);
+
+// The same for the folder `programFolder`, as this user on this machine finds it.
+QString startFolderFor(const QString &programFolder);
