@@ -207,13 +207,13 @@ void BM_ReadLargeFile(benchmark::State &state)
     }
     const std::string kind = content == Records ? "1 GB records" : "1 GB line breaks";
     state.counters["whole_read_ms"] = median(whole);
-    reportRow({"e. " + kind + ": first progress (ms)", median(first), "whole read (ms)", median(whole), "~0"});
-    reportRow({"e. " + kind + ": cancel to return (ms)", median(cancel), "whole read (ms)", median(whole), "~0"});
-    reportRow({"e. " + kind + ": dialog shows at (ms)", median(shown), "delay before it (ms)",
+    reportRow({"g. " + kind + ": first progress (ms)", median(first), "whole read (ms)", median(whole), "~0"});
+    reportRow({"g. " + kind + ": cancel to return (ms)", median(cancel), "whole read (ms)", median(whole), "~0"});
+    reportRow({"g. " + kind + ": dialog shows at (ms)", median(shown), "delay before it (ms)",
                double(ShowAfter.count()), "~1"});
-    reportRow({"e. " + kind + ": dialog Cancel to return (ms)", median(clickCancel), "turn of events (ms)", 20,
+    reportRow({"g. " + kind + ": dialog Cancel to return (ms)", median(clickCancel), "turn of events (ms)", 20,
                "<= 1"});
-    reportRow({"e. " + kind + ": longest without events (ms)", median(stretch), "turn of events (ms)", 20, "~1"});
+    reportRow({"g. " + kind + ": longest without events (ms)", median(stretch), "turn of events (ms)", 20, "~1"});
 }
 
 }  // namespace

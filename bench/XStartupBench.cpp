@@ -136,12 +136,12 @@ void BM_StartupOnX(benchmark::State &state)
             state.counters["no_bus_ms"] = median(ondrelNoBus);
             state.counters["bare_no_bus_ms"] = median(bareNoBus);
             const bool dbusLaunch = onPath("dbus-launch") || ::access("/usr/bin/dbus-launch", X_OK) == 0;
-            reportRow({"e. Xvfb start-up, with a session bus (ms)", median(ondrelBus),
+            reportRow({"h. Xvfb start-up, with a session bus (ms)", median(ondrelBus),
                        "bare Qt window, same bus (ms)", median(bareBus), "<= 1.25"});
-            reportRow({"e'. Xvfb start-up, no session bus (ms)", median(ondrelNoBus), "bare Qt window, no bus (ms)",
+            reportRow({"h'. Xvfb start-up, no session bus (ms)", median(ondrelNoBus), "bare Qt window, no bus (ms)",
                        median(bareNoBus),
                        dbusLaunch ? "(the bare one waits for dbus-launch)" : "(no dbus-launch installed)"});
-            reportRow({"e''. Xvfb start-up, no bus against a bus (ms)", median(ondrelNoBus),
+            reportRow({"h''. Xvfb start-up, no bus against a bus (ms)", median(ondrelNoBus),
                        "the program with a session bus (ms)", median(ondrelBus), "<= 1.25"});
         }
     }
