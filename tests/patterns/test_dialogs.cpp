@@ -109,6 +109,7 @@ private slots:
     void driveListShowsDriveOfFolder();
     void loadRefusedFileShowsMessage();
     void loadRefusesAFileSwappedForAFifo();
+    void loadOffersTheClassicPatterns();
 
     void saveWritesIntoFolderShown();
     void saveAppendsExtensionToNameAsTyped();
@@ -630,6 +631,39 @@ void DialogTest::loadRefusesAFileSwappedForAFifo()
     QVERIFY(box);
     QCOMPARE(box->text(), QStringLiteral("Cannot load \"%1\": not a regular file.").arg(QDir::toNativeSeparators(path)));
     QCOMPARE(liveCells(), QList<QPoint>{QPoint(3, 4)});
+}
+
+// The patterns installed with the program are one entry of the Load dialog's
+// folder list away, wherever it starts.
+void DialogTest::loadOffersTheClassicPatterns()
+{
+    const QString classic =
+        QDir::cleanPath(programFolder() + QStringLiteral("/") + QStringLiteral(ONDREL_PATTERN_DIR_FROM_PROGRAM));
+    QDir root(classic);
+    // The installed layout, laid out for the test beside the test program;
+    // `made` is the first folder of it that the test makes, removed at the end.
+    QString made = classic;
+    while (!QFileInfo(QFileInfo(made).path()).exists())
+        made = QFileInfo(made).path();
+    QVERIFY(!root.exists());
+    QVERIFY(QDir().mkpath(classic));
+    writeFile(root.filePath(QStringLiteral("glider.lif")), "90,89\r\n91,90\r\n89,91\r\n90,91\r\n91,91\r\n");
+    main_ = std::make_unique<Ondrel>();  // the dialog looks for the folder when it is made
+    main_->show();
+
+    QWidget *dialog = openDialog("Carica");
+    auto *dir = child<FolderList>(dialog, "Dir");
+    QListWidgetItem *entry = itemWithText(dir, QStringLiteral("Classic patterns"));
+    QVERIFY(entry);
+    doubleClickItem(dir, entry);
+    QCOMPARE(dir->folder(), classic);
+    QCOMPARE(texts(child<FileList>(dialog, "File")), QStringList{"glider.lif"});
+    auto *files = child<FileList>(dialog, "File");
+    clickItem(files, itemWithText(files, QStringLiteral("glider.lif")));
+    click(dialog, "OK");
+    QCOMPARE(liveCells(), (QList<QPoint>{{89, 91}, {90, 89}, {90, 91}, {91, 90}, {91, 91}}));
+
+    QVERIFY(QDir(made).removeRecursively());
 }
 
 QTEST_MAIN(DialogTest)

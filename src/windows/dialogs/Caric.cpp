@@ -5,6 +5,7 @@
 #include "FolderList.h"
 #include "LoadProgress.h"
 #include "PatternTransfer.h"
+#include "StartFolder.h"
 
 #include <QDir>
 
@@ -16,6 +17,9 @@ Caric::Caric(MainWindowLink &main) : PatternDialog(main, QStringLiteral("Load"),
     // Tab order follows the layout: folders, files, drive, buttons.
     setTabOrder(dir_, file_);
     setTabOrder(file_, drive_);
+    const QString classic = classicPatternFolder(programFolder());
+    if (!classic.isEmpty())
+        dir_->addShortcut(QStringLiteral("Classic patterns"), classic);
 }
 
 void Caric::startOver()

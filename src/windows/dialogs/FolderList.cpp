@@ -72,8 +72,17 @@ void FolderList::setFolder(const QString &path)
         if (subfolder.isDir())
             addEntry(subfolder.filePath(), subfolder.fileName(), int(chain.size()), false);
 
+    for (const auto &[text, path] : shortcuts_)
+        if (path != folder_ && QFileInfo(path).isDir())
+            addEntry(path, text, 0, false);
+
     setCurrentItem(current);
     scrollToItem(current, QAbstractItemView::PositionAtCenter);
+}
+
+void FolderList::addShortcut(const QString &text, const QString &path)
+{
+    shortcuts_.append({text, QDir::cleanPath(QDir(path).absolutePath())});
 }
 
 void FolderList::addEntry(const QString &path, const QString &text, int depth, bool open)

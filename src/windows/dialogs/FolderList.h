@@ -16,6 +16,9 @@ public:
     // Shows `path` as the current folder; this is not a user's change, so
     // folderOpened is not emitted.
     void setFolder(const QString &path);
+    // An entry below the subfolders that opens `path` wherever the list is,
+    // such as the folder of the patterns installed with the program.
+    void addShortcut(const QString &text, const QString &path);
 
     static constexpr int PathRole = Qt::UserRole;
     static constexpr int DepthRole = Qt::UserRole + 1;
@@ -30,4 +33,5 @@ private:
     void addEntry(const QString &path, const QString &text, int depth, bool open);
 
     QString folder_;
+    QList<std::pair<QString, QString>> shortcuts_;  // text, path
 };

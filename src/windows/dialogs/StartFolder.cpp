@@ -30,3 +30,15 @@ QString startFolderFor(const QString &programFolder)
     return startFolder(programFolder, mayWriteIn(programFolder),
                        QFileInfo(documents).isDir() ? documents : QString(), QDir::homePath());
 }
+
+QString classicPatternFolder(const QString &programFolder)
+{
+    // Relative first, so that an installation moved to another prefix still finds them.
+    for (const QString &folder : {QDir(programFolder).filePath(QStringLiteral(ONDREL_PATTERN_DIR_FROM_PROGRAM)),
+                                  QStringLiteral(ONDREL_PATTERN_DIR)}) {
+        const QString clean = QDir::cleanPath(folder);
+        if (QFileInfo(clean).isDir())
+            return clean;
+    }
+    return QString();
+}

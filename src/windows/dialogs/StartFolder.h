@@ -11,3 +11,7 @@ QString startFolder(const QString &programFolder, bool programFolderWritable,
 
 // The same for the folder `programFolder`, as this user on this machine finds it.
 QString startFolderFor(const QString &programFolder);
+
+// The folder of the classic patterns installed with the program, found from
+// the program's folder as the installation laid them out; empty when there is none.
+QString classicPatternFolder(const QString &programFolder);
