@@ -1,5 +1,8 @@
 #include "Surface.h"
 
+#include "SurfaceAccessible.h"
+
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -13,6 +16,7 @@ Surface::Surface(QSize drawingArea, QWidget *parent)
       bucketColumns_((drawingArea.width() + BucketSize - 1) / BucketSize),
       bucketRows_((drawingArea.height() + BucketSize - 1) / BucketSize)
 {
+    installSurfaceAccessibility();
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(BorderWidth);
     setFixedSize(drawingArea + QSize(2 * BorderWidth, 2 * BorderWidth));
@@ -249,6 +253,8 @@ void Surface::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const QRect target = event->rect() & contentsRect();
     painter.drawImage(target, image_, target.translated(-contentsRect().topLeft()));
+    if (cursorShown_)
+        cursor_->paint(painter, contentsRect().topLeft());
 }
 
 // Watches the top-level window's own mouse events for their exact positions.
@@ -256,6 +262,11 @@ bool Surface::event(QEvent *event)
 {
     if (event->type() == QEvent::Show)
         flush();
+    if (event->type() == QEvent::Show && !event->spontaneous() && cursor_) {
+        const QRect old = cursor_->outline();
+        cursor_->reset();
+        updateCursor(old);
+    }
     if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange) {
         QWindow *handle = window()->windowHandle();
         if (handle && handle != watchedWindow_) {
@@ -306,6 +317,7 @@ bool Surface::onDrawingArea(const QPointF &p) const
 // Positions in the border are not on the drawing area and are not reported.
 void Surface::mousePressEvent(QMouseEvent *event)
 {
+    showCursor(false);
     const QPointF p = toDrawingArea(event->position());
     if (onDrawingArea(p))
         emit pressed(event->button(), p);
@@ -321,4 +333,88 @@ void Surface::mouseMoveEvent(QMouseEvent *event)
     const QPointF p = toDrawingArea(event->position());
     if (onDrawingArea(p))
         emit moved(p);
+}
+
+void Surface::enableKeyboardCursor(const KeyboardCursor::Grid &grid, QPoint start, std::vector<KeyPress> presses)
+{
+    cursor_.emplace(grid, start);
+    cursorPresses_ = std::move(presses);
+    // Tab only: a click must not give the focus, or a mouse user would see the cursor.
+    setFocusPolicy(Qt::TabFocus);
+    keyboardInUse();
+}
+
+// The arrows move the cursor, the press keys press its cell; every other key
+// goes on to the window (Ctrl with an arrow, Return where it is the window's OK).
+void Surface::keyPressEvent(QKeyEvent *event)
+{
+    if (!cursor_) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    const QRect old = cursor_->outline();
+    if (cursor_->move(event->key(), event->modifiers())) {
+        showCursor(true);
+        updateCursor(old);
+        emit moved(cursor_->centre());
+        announceCursorCell(this, QAccessible::NameChanged);
+        return;
+    }
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    for (const KeyPress &press : cursorPresses_) {
+        if (press.key != event->key() || !plain)
+            continue;
+        // Holding the key down presses once, as holding a mouse button does.
+        if (!event->isAutoRepeat()) {
+            showCursor(true);
+            emit moved(cursor_->centre());
+            emit pressed(press.button, cursor_->centre());
+            announceCursorCell(this, QAccessible::NameChanged);
+        }
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void Surface::focusInEvent(QFocusEvent *event)
+{
+    QFrame::focusInEvent(event);
+    if (!cursor_)
+        return;
+    if (keyboardInUse()) {
+        showCursor(true);
+        emit moved(cursor_->centre());
+    }
+    // After the surface's own focus event, which Qt sends once this returns.
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (hasFocus())
+                announceCursorCell(this, QAccessible::Focus);
+        },
+        Qt::QueuedConnection);
+}
+
+void Surface::focusOutEvent(QFocusEvent *event)
+{
+    QFrame::focusOutEvent(event);
+    showCursor(false);
+}
+
+void Surface::showCursor(bool shown)
+{
+    shown = shown && cursor_ && hasFocus();
+    if (shown == cursorShown_)
+        return;
+    cursorShown_ = shown;
+    update(cursor_->outline().translated(contentsRect().topLeft()));
+}
+
+// Repaints where the cursor was and where it is now.
+void Surface::updateCursor(const QRect &oldOutline)
+{
+    if (!cursorShown_)
+        return;
+    const QPoint origin = contentsRect().topLeft();
+    update(oldOutline.translated(origin));
+    update(cursor_->outline().translated(origin));
 }
