@@ -1,11 +1,15 @@
 #include "SecondaryWindow.h"
 
+#include "WindowAccessible.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPushButton>
 
 SecondaryWindow::SecondaryWindow(MainWindowLink &main, const QString &caption)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
 {
+    installWindowRoles();
     setWindowTitle(caption);
 }
 
@@ -15,6 +19,24 @@ void SecondaryWindow::leave(MainWindowLink::Leaving how)
     main_.secondaryWindowClosed(this, how);
 }
 
+void SecondaryWindow::pressDefaultButton()
+{
+    if (defaultButton_ && defaultButton_->isEnabled() && isVisible())
+        defaultButton_->click();
+}
+
+// A request before the window is on the screen is kept by Qt until it is
+// mapped, and then asks the window manager, or sets the X input focus itself
+// when there is none.
+bool SecondaryWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show && !event->spontaneous()) {
+        raise();
+        activateWindow();
+    }
+    return QWidget::event(event);
+}
+
 void SecondaryWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
@@ -22,10 +44,16 @@ void SecondaryWindow::closeEvent(QCloseEvent *event)
         exitClicked();
 }
 
+// Keys the focused control did not use come here.
 void SecondaryWindow::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
         exitClicked();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        pressDefaultButton();
         return;
     }
     QWidget::keyPressEvent(event);
