@@ -30,10 +30,8 @@ void SecondaryWindow::pressDefaultButton()
 // when there is none.
 bool SecondaryWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::Show && !event->spontaneous()) {
-        raise();
+    if (event->type() == QEvent::Show && !event->spontaneous())
         activateWindow();
-    }
     return QWidget::event(event);
 }
 
