@@ -369,7 +369,9 @@ void Surface::keyPressEvent(QKeyEvent *event)
             showCursor(true);
             emit moved(cursor_->centre());
             emit pressed(press.button, cursor_->centre());
-            announceCursorCell(this, QAccessible::NameChanged);
+            // A press that opened another window has taken the focus with it.
+            if (hasFocus())
+                announceCursorCell(this, QAccessible::NameChanged);
         }
         return;
     }
