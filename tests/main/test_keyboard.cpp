@@ -346,6 +346,9 @@ private slots:
 
         ArrowImage *left = d->arrow(2);
         QVERIFY(KeyboardDriver::tabTo(left));
+        // The focus shows on the picture.
+        const QImage picture = left->picture().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(left->grab().toImage().convertToFormat(QImage::Format_RGB32) != picture);
         QTest::keyPress(left, Qt::Key_Space);
         QVERIFY(left->hasBorder());
         QCOMPARE(d->liveZoomCells(), Cells{QPoint(13, 12)});
@@ -353,6 +356,8 @@ private slots:
         QVERIFY(!left->hasBorder());
         QCOMPARE(d->liveZoomCells(), Cells{QPoint(12, 12)});
         QVERIFY(d->squaresFollowCells());
+        press("Tab");
+        QCOMPARE(left->grab().toImage().convertToFormat(QImage::Format_RGB32), picture);
     }
 
     // Return presses OK in the zoom window and in both dialogs, wherever the
