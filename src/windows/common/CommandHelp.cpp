@@ -28,14 +28,19 @@ void addCommandHelp(QWidget *window, std::initializer_list<CommandHelp> table)
         if (line.shortcut) {
             const QKeySequence keys(QString::fromLatin1(line.shortcut));
             tip += QStringLiteral(" Shortcut: %1.").arg(keys.toString(QKeySequence::NativeText));
-            auto *shortcut = new QShortcut(keys, window);
-            QObject::connect(shortcut, &QShortcut::activated, control, [control] {
-                if (control->isEnabled())
-                    QMetaObject::invokeMethod(control, "click");
-            });
+            addShortcut(window, keys, control, [control] { QMetaObject::invokeMethod(control, "click"); });
         }
         control->setToolTip(tip);
     }
+}
+
+void addShortcut(QWidget *window, const QKeySequence &keys, QWidget *enabledWith, std::function<void()> action)
+{
+    auto *shortcut = new QShortcut(keys, window);
+    QObject::connect(shortcut, &QShortcut::activated, enabledWith, [enabledWith, action = std::move(action)] {
+        if (enabledWith->isEnabled())
+            action();
+    });
 }
 
 void addAccessibleText(QWidget *window, std::initializer_list<AccessibleText> table)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <initializer_list>
 
+class QKeySequence;
 class QWidget;
 
 // The help a window gives on its controls, a line a control: its shortcut and
@@ -18,6 +20,11 @@ struct CommandHelp {
 // `window`, as a click on its control: the control's click() slot, and only
 // while the control is enabled.
 void addCommandHelp(QWidget *window, std::initializer_list<CommandHelp> table);
+
+// A shortcut of `window` for a command that has no control of its own: it
+// runs `action` while `enabledWith` (the control the command belongs with)
+// is enabled. addCommandHelp makes its shortcuts with it.
+void addShortcut(QWidget *window, const QKeySequence &keys, QWidget *enabledWith, std::function<void()> action);
 
 // A name and a description for assistive technology, a line a control (or the
 // window itself); a null name or description keeps the one the control has.
