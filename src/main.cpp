@@ -41,6 +41,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(ONDREL_VERSION));
     Ondrel window;
     window.show();
+    // On an X display without a window manager nothing else gives it the keyboard.
+    window.activateWindow();
     if (!request.file.empty()) {
         const QString file = QString::fromLocal8Bit(request.file.c_str());
         QTimer::singleShot(0, &window, [&window, file] { window.loadFromCommandLine(file); });

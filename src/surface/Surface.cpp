@@ -1,5 +1,8 @@
 #include "Surface.h"
 
+#include "SurfaceAccessible.h"
+
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -14,6 +17,7 @@ Surface::Surface(QSize drawingArea, QWidget *parent)
       bucketColumns_((drawingArea.width() + BucketSize - 1) / BucketSize),
       bucketRows_((drawingArea.height() + BucketSize - 1) / BucketSize)
 {
+    installSurfaceAccessibility();
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(BorderWidth);
     setFixedSize(drawingArea + QSize(2 * BorderWidth, 2 * BorderWidth));
@@ -261,6 +265,8 @@ void Surface::paintEvent(QPaintEvent *event)
         painter.drawImage(target, image_, target.translated(-contentsRect().topLeft()));
     else
         paintScaled(painter, target, ratio);
+    if (cursorShown_)
+        cursor_->paint(painter, contentsRect().topLeft());
 }
 
 // On a scaled screen every screen pixel shows the image pixel under its
@@ -292,8 +298,10 @@ void Surface::paintScaled(QPainter &painter, const QRect &target, qreal ratio)
             row[i] = source[columns[std::size_t(i)]];
     }
     // In screen pixels, so that Qt copies the picture without scaling it.
+    painter.save();
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     painter.drawImage(pixels.topLeft(), screen);
+    painter.restore();
 }
 
 // Watches the top-level window's own mouse events for their exact positions.
@@ -301,6 +309,11 @@ bool Surface::event(QEvent *event)
 {
     if (event->type() == QEvent::Show)
         flush();
+    if (event->type() == QEvent::Show && !event->spontaneous() && cursor_) {
+        const QRect old = cursor_->outline();
+        cursor_->reset();
+        updateCursor(old);
+    }
     if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange) {
         QWindow *handle = window()->windowHandle();
         if (handle && handle != watchedWindow_) {
@@ -358,6 +371,7 @@ bool Surface::onDrawingArea(const QPointF &p) const
 // Positions in the border are not on the drawing area and are not reported.
 void Surface::mousePressEvent(QMouseEvent *event)
 {
+    showCursor(false);
     const QPointF p = toDrawingArea(event->position());
     if (onDrawingArea(p))
         emit pressed(event->button(), p);
@@ -373,4 +387,90 @@ void Surface::mouseMoveEvent(QMouseEvent *event)
     const QPointF p = toDrawingArea(event->position());
     if (onDrawingArea(p))
         emit moved(p);
+}
+
+void Surface::enableKeyboardCursor(const KeyboardCursor::Grid &grid, QPoint start, std::vector<KeyPress> presses)
+{
+    cursor_.emplace(grid, start);
+    cursorPresses_ = std::move(presses);
+    // Tab only: a click must not give the focus, or a mouse user would see the cursor.
+    setFocusPolicy(Qt::TabFocus);
+    keyboardInUse();
+}
+
+// The arrows move the cursor, the press keys press its cell; every other key
+// goes on to the window (Ctrl with an arrow, Return where it is the window's OK).
+void Surface::keyPressEvent(QKeyEvent *event)
+{
+    if (!cursor_) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    const QRect old = cursor_->outline();
+    if (cursor_->move(event->key(), event->modifiers())) {
+        showCursor(true);
+        updateCursor(old);
+        emit moved(cursor_->centre());
+        announceCursorCell(this, QAccessible::NameChanged);
+        return;
+    }
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    for (const KeyPress &press : cursorPresses_) {
+        if (press.key != event->key() || !plain)
+            continue;
+        // Holding the key down presses once, as holding a mouse button does.
+        if (!event->isAutoRepeat()) {
+            showCursor(true);
+            emit moved(cursor_->centre());
+            emit pressed(press.button, cursor_->centre());
+            // A press that opened another window has taken the focus with it.
+            if (hasFocus())
+                announceCursorCell(this, QAccessible::NameChanged);
+        }
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void Surface::focusInEvent(QFocusEvent *event)
+{
+    QFrame::focusInEvent(event);
+    if (!cursor_)
+        return;
+    if (keyboardInUse()) {
+        showCursor(true);
+        emit moved(cursor_->centre());
+    }
+    // After the surface's own focus event, which Qt sends once this returns.
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (hasFocus())
+                announceCursorCell(this, QAccessible::Focus);
+        },
+        Qt::QueuedConnection);
+}
+
+void Surface::focusOutEvent(QFocusEvent *event)
+{
+    QFrame::focusOutEvent(event);
+    showCursor(false);
+}
+
+void Surface::showCursor(bool shown)
+{
+    shown = shown && cursor_ && hasFocus();
+    if (shown == cursorShown_)
+        return;
+    cursorShown_ = shown;
+    update(cursor_->outline().translated(contentsRect().topLeft()));
+}
+
+// Repaints where the cursor was and where it is now.
+void Surface::updateCursor(const QRect &oldOutline)
+{
+    if (!cursorShown_)
+        return;
+    const QPoint origin = contentsRect().topLeft();
+    update(oldOutline.translated(origin));
+    update(cursor_->outline().translated(origin));
 }

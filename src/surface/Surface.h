@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeyboardCursor.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QImage>
@@ -7,6 +9,8 @@
 #include <QPointer>
 #include <QWindow>
 #include <QRect>
+#include <functional>
+#include <optional>
 #include <vector>
 
 // A drawing surface with a 2-pixel sunken border and a retained list of shapes:
@@ -51,7 +55,25 @@ public:
     void reserveShapes(int count) { shapes_.reserve(std::size_t(count)); }
 
     // What the surface shows, pixel for pixel, with everything pending applied.
+    // The keyboard cursor is not part of it: it is drawn over the picture.
     QImage picture();
+
+    // A key that presses the cell under the keyboard cursor as a mouse button does.
+    struct KeyPress {
+        int key;
+        Qt::MouseButton button;
+    };
+    // Lets the keyboard reach the cells: Tab gives the surface the focus, the
+    // arrow keys move a cursor over `grid` (back on `start` whenever the surface
+    // is shown), each key of `presses` emits pressed() at the cursor's cell, and
+    // every move emits moved() there, as the pointer's do. The cursor is drawn
+    // while the surface has the focus and the keyboard is in use.
+    void enableKeyboardCursor(const KeyboardCursor::Grid &grid, QPoint start, std::vector<KeyPress> presses);
+    const KeyboardCursor *keyboardCursor() const { return cursor_ ? &*cursor_ : nullptr; }
+    bool isCursorShown() const { return cursorShown_; }
+    // How assistive technology names a cell: "column 90, row 90, dead".
+    void setCellDescription(std::function<QString(QPoint cell)> describe) { describeCell_ = std::move(describe); }
+    QString cellDescription(QPoint cell) const { return describeCell_ ? describeCell_(cell) : QString(); }
 
 signals:
     void pressed(Qt::MouseButton button, QPointF position);
@@ -65,6 +87,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // 28 bytes: a main window holds one for each of its 32,761 cells. A line's
@@ -91,6 +116,8 @@ private:
     void paintScaled(QPainter &painter, const QRect &target, qreal ratio);
     QPointF toDrawingArea(const QPointF &widgetPosition) const;
     bool onDrawingArea(const QPointF &position) const;
+    void showCursor(bool shown);
+    void updateCursor(const QRect &outline);
 
     // The pointer position as the top-level window received it: the widget's own
     // is rounded to whole logical pixels, which on a scaled screen puts the last
@@ -116,4 +143,9 @@ private:
     std::vector<int> dirtyShapes_;
     std::vector<QRect> dirtyRects_;
     bool flushPending_ = false;
+
+    std::optional<KeyboardCursor> cursor_;
+    std::vector<KeyPress> cursorPresses_;
+    bool cursorShown_ = false;
+    std::function<QString(QPoint)> describeCell_;
 };

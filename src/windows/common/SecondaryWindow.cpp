@@ -1,24 +1,31 @@
 #include "SecondaryWindow.h"
 
+#include "WindowAccessible.h"
 #include "X11Window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWindow>
 
 SecondaryWindow::SecondaryWindow(MainWindowLink &main, const QString &caption)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
 {
+    installWindowRoles();
     setWindowTitle(caption);
 }
 
 // The window manager reads the transient parent and the hints when the window
-// is mapped, so they are set on the native window before it is.
+// is mapped, so they are set on the native window before it is. They are for a
+// window manager alone: on the offscreen platform, which has none, a
+// transient window shown there leaves its parent the active window.
 void SecondaryWindow::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
         create();
-        if (QWindow *window = windowHandle())
+        QWindow *window = windowHandle();
+        if (window && QGuiApplication::platformName() != QLatin1String("offscreen"))
             window->setTransientParent(main_.mainWindow()->windowHandle());
         askForNoControlBox(this);
     }
@@ -31,6 +38,22 @@ void SecondaryWindow::leave(MainWindowLink::Leaving how)
     main_.secondaryWindowClosed(this, how);
 }
 
+void SecondaryWindow::pressDefaultButton()
+{
+    if (defaultButton_ && defaultButton_->isEnabled() && isVisible())
+        defaultButton_->click();
+}
+
+// A request before the window is on the screen is kept by Qt until it is
+// mapped, and then asks the window manager, or sets the X input focus itself
+// when there is none.
+bool SecondaryWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show && !event->spontaneous())
+        activateWindow();
+    return QWidget::event(event);
+}
+
 void SecondaryWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
@@ -38,10 +61,16 @@ void SecondaryWindow::closeEvent(QCloseEvent *event)
         exitClicked();
 }
 
+// Keys the focused control did not use come here.
 void SecondaryWindow::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
         exitClicked();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        pressDefaultButton();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -4,11 +4,17 @@
 
 #include <QWidget>
 
+class QPushButton;
+
 // A window that takes over from the main window while it is shown: the zoom
 // window and the two pattern dialogs. It has no control box; it is left by its
 // OK or Exit, and a close request from the window system or Escape count as
 // Exit, since a secondary window closed any other way would leave the main
-// window disabled.
+// window disabled. Return presses its OK wherever the focus is, unless the
+// focused control uses Return itself.
+//
+// It takes the keyboard focus each time the program shows it, also on an X
+// display without a window manager, where nothing else would give it.
 //
 // It is a dialog transient for the main window, so that a window manager
 // places it over the main window and keeps it above it, also when the user
@@ -27,8 +33,17 @@ protected:
     // What Exit does; a close request and Escape do the same.
     virtual void exitClicked() { leave(); }
 
+    // The button Return presses: the window's OK.
+    void setDefaultButton(QPushButton *button) { defaultButton_ = button; }
+    // A click on it, as Return gives; nothing while it is disabled or the window hidden.
+    void pressDefaultButton();
+
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
     MainWindowLink &main_;
+
+private:
+    QPushButton *defaultButton_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "Caric.h"
 
+#include "DialogAccess.h"
 #include "DriveList.h"
 #include "FileList.h"
 #include "FolderList.h"
@@ -17,6 +18,9 @@ Caric::Caric(MainWindowLink &main) : PatternDialog(main, QStringLiteral("Load"),
     // Tab order follows the layout: folders, files, drive, buttons.
     setTabOrder(dir_, file_);
     setTabOrder(file_, drive_);
+    // Return on a file reaches the dialog, whose Return is OK; a double click is the same.
+    connect(file_, &QListWidget::itemDoubleClicked, this, &Caric::pressDefaultButton);
+    addLoadDialogHelp(this);
     const QString classic = classicPatternFolder(programFolder());
     if (!classic.isEmpty())
         dir_->addShortcut(QStringLiteral("Classic patterns"), classic);

@@ -1,5 +1,7 @@
 #include "DriveList.h"
 
+#include "DriveListAccessible.h"
+
 #include <QDir>
 #include <QSet>
 #include <QStorageInfo>
@@ -40,6 +42,7 @@ bool holdsFiles(const QStorageInfo &volume)
 
 DriveList::DriveList(QWidget *parent) : QComboBox(parent)
 {
+    installDriveListAccessibility();
     connect(this, &QComboBox::activated, this, [this](int index) {
         emit driveChosen(itemData(index).toString());
     });

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -100,4 +101,13 @@ void FolderList::openItem(QListWidgetItem *item)
         return;
     setFolder(path);
     emit folderOpened(folder_);
+}
+
+// Return opens the current entry, through the list's own activation, and is
+// kept here: passed on, it would also be the dialog's OK.
+void FolderList::keyPressEvent(QKeyEvent *event)
+{
+    QListWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        event->accept();
 }

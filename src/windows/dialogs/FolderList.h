@@ -26,6 +26,9 @@ public:
 signals:
     void folderOpened(const QString &folder);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private slots:
     void openItem(QListWidgetItem *item);
 

@@ -30,6 +30,7 @@ PatternDialog::PatternDialog(MainWindowLink &main, const QString &caption, QSize
     connect(drive_, &DriveList::driveChosen, this, &PatternDialog::chooseDrive);
     connect(exit_, &QPushButton::clicked, this, [this] { exitClicked(); });
     connect(ok_, &QPushButton::clicked, this, [this] { okClicked(); });
+    setDefaultButton(ok_);
 }
 
 QString PatternDialog::programFolder()

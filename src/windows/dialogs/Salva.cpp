@@ -1,5 +1,6 @@
 #include "Salva.h"
 
+#include "DialogAccess.h"
 #include "DriveList.h"
 #include "FolderList.h"
 #include "PatternTransfer.h"
@@ -24,6 +25,7 @@ Salva::Salva(MainWindowLink &main) : PatternDialog(main, QStringLiteral("Salva")
 
     setTabOrder(dir_, text_);
     setTabOrder(text_, drive_);
+    addSaveDialogHelp(this);
 }
 
 void Salva::startOver()

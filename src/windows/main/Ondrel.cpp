@@ -3,13 +3,16 @@
 #include "AppIcon.h"
 #include "Caric.h"
 #include "CellGrid.h"
+#include "CommandHelp.h"
 #include "Controls.h"
 #include "Espanso.h"
 #include "Legibility.h"
-#include "Placement.h"
+#include "MainWindowAccess.h"
 #include "PatternInbox.h"
+#include "Placement.h"
 #include "Salva.h"
 #include "Surface.h"
+#include "WindowAccessible.h"
 #include "X11Window.h"
 
 #include <QButtonGroup>
@@ -28,6 +31,7 @@
 Ondrel::Ondrel()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    installWindowRoles();
     setObjectName(QStringLiteral("Ondrel"));
     setWindowTitle(QStringLiteral("Ondrel"));
     setWindowIcon(appIcon());
@@ -36,12 +40,21 @@ Ondrel::Ondrel()
 
     sfondo_ = new Surface(QSize(542, 542), this);
     sfondo_->setObjectName(QStringLiteral("Sfondo"));
-    sfondo_->setAccessibleName(QStringLiteral("Sfondo"));
     sfondo_->move(0, 0);
     sfondo_->setBackground(lightButtonFace(palette()));
     sfondo_->reserveShapes(1 + universe::MarkerCount);  // Cella(0) and the markers
     templateShape_ = sfondo_->addSquare(QRect(272, 272, Pitch, Pitch), toQColor(universe::LiveColor),
                                         false, sfondo_->background(), false);
+    // The keys press the cell under the cursor as the buttons do: Space is the
+    // left button, Return and the Menu key the right.
+    sfondo_->enableKeyboardCursor({QSize(universe::Side, universe::Side), QSize(Pitch, Pitch), QSize(Pitch, Pitch)},
+                                  QPoint(90, 90),
+                                  {{Qt::Key_Space, Qt::LeftButton},
+                                   {Qt::Key_Return, Qt::RightButton},
+                                   {Qt::Key_Enter, Qt::RightButton},
+                                   {Qt::Key_Menu, Qt::RightButton}});
+    sfondo_->setCellDescription(
+        [this](QPoint c) { return describeCell(c.x(), c.y(), universe_.Grid(c.x(), c.y())); });
 
     start_ = makeButton(this, "Start", QStringLiteral("Start"), {0, 552, 41, 25});
     memo_ = makeButton(this, "Memo", QStringLiteral("Save"), {48, 552, 41, 25});
@@ -113,6 +126,7 @@ Ondrel::Ondrel()
     for (const QKeyCombination faster : {Qt::Key_Plus | Qt::NoModifier, Qt::Key_Plus | Qt::ShiftModifier,
                                          Qt::Key_Plus | Qt::KeypadModifier, Qt::Key_Equal | Qt::NoModifier})
         shortcut(QKeySequence(faster), &Ondrel::faster);
+    addMainWindowHelp(this);
 
     startUp();
 

@@ -3,10 +3,12 @@
 #include "ArrowImage.h"
 #include "ArrowPicture.h"
 #include "CellGrid.h"
+#include "CommandHelp.h"
 #include "Controls.h"
 #include "Legibility.h"
 #include "Surface.h"
 #include "X11Window.h"
+#include "ZoomWindowAccess.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -45,6 +47,14 @@ Espanso::Espanso(MainWindowLink &main) : SecondaryWindow(main, QStringLiteral("E
     const QColor red(255, 0, 0);
     lineX_ = sfondo_->addLine(QLine(0, 100, 300, 100), red, false);
     lineY_ = sfondo_->addLine(QLine(100, 0, 100, 300), red, false);
+    // Space toggles the square under the cursor; Return goes on to the window's OK.
+    sfondo_->enableKeyboardCursor({QSize(Side, Side), QSize(pitchX(), pitchY()),
+                                   sfondo_->shapeRect(templateShape_).size()},
+                                  QPoint(Centre, Centre), {{Qt::Key_Space, Qt::LeftButton}});
+    sfondo_->setCellDescription([this](QPoint c) {
+        const int side = bound() + 1;
+        return describeCell(universeColumn(c.x(), side), universeRow(c.y(), side), square_.cell(c.x(), c.y()));
+    });
 
     QPushButton *flipH = makeButton(this, "FlipH", QStringLiteral("Flip O"), {8, 312, 41, 33});
     QPushButton *flipV = makeButton(this, "FlipV", QStringLiteral("Flip V"), {56, 312, 41, 33});
@@ -84,6 +94,8 @@ Espanso::Espanso(MainWindowLink &main) : SecondaryWindow(main, QStringLiteral("E
     connect(flipH, &QPushButton::clicked, this, [this] { square_.flipH(); });
     connect(flipV, &QPushButton::clicked, this, [this] { square_.flipV(); });
     connect(ruota, &QPushButton::clicked, this, [this] { square_.transpose(); });
+    setDefaultButton(ok);
+    addZoomWindowHelp(this);
 }
 
 int Espanso::pitchX() const
@@ -142,6 +154,9 @@ void Espanso::opening()
 
     ascissa_->clear();
     ordinata_->clear();
+    // The squares take the keyboard at every opening, whichever window system
+    // activates the window and however it hands out the focus.
+    sfondo_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 // A seam line lies on the border line before the zoom column (or row) that

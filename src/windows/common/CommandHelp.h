@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <initializer_list>
+
+class QKeySequence;
+class QWidget;
+
+// The help a window gives on its controls, a line a control: its shortcut and
+// its tooltip, which screen readers also give as its description.
+struct CommandHelp {
+    const char *control;   // the object name of a button, an option or an arrow
+    const char *shortcut;  // as QKeySequence reads it ("Ctrl+O", "F5"), or nullptr
+    const char *tip;       // what it does, in English
+};
+
+// Gives every control of `table` its tooltip, the tip followed by the shortcut
+// ("Shortcut: Ctrl+O."), and makes each shortcut act, wherever the focus is in
+// `window`, as a click on its control: the control's click() slot, and only
+// while the control is enabled.
+void addCommandHelp(QWidget *window, std::initializer_list<CommandHelp> table);
+
+// A shortcut of `window` for a command that has no control of its own: it
+// runs `action` while `enabledWith` (the control the command belongs with)
+// is enabled. addCommandHelp makes its shortcuts with it.
+void addShortcut(QWidget *window, const QKeySequence &keys, QWidget *enabledWith, std::function<void()> action);
+
+// A name and a description for assistive technology, a line a control (or the
+// window itself); a null name or description keeps the one the control has.
+struct AccessibleText {
+    const char *control;  // the object name
+    const char *name;
+    const char *description;
+};
+void addAccessibleText(QWidget *window, std::initializer_list<AccessibleText> table);
+
+// The cell under a keyboard cursor as a screen reader says it: "column 90, row 90, dead".
+QString describeCell(int column, int row, bool live);

@@ -1,0 +1,7 @@
+#pragma once
+
+// How assistive technology meets the program's windows: the main window as a
+// frame, the zoom window and the two pattern dialogs as dialogs, each named by
+// its caption. A plain top-level widget would be a nameless "filler" role.
+// The first call makes it so; call it before a window is named or shown.
+void installWindowRoles();

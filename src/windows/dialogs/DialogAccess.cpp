@@ -1,0 +1,54 @@
+#include "DialogAccess.h"
+
+#include "CommandHelp.h"
+
+#include <QWidget>
+
+namespace {
+
+// Return and Escape are the dialog's own keys, not shortcuts: in the folder
+// list Return opens the folder.
+void addListNames(QWidget *dialog)
+{
+    // clang-format off
+    addAccessibleText(dialog, {
+        {"Dir",   "Folders", "The folder shown, the folders above it and the ones in it; Return or a "
+                             "double click opens a folder."},
+        {"Drive", "Drives",  "The drives; choosing one shows its top folder."},
+    });
+    // clang-format on
+}
+
+}  // namespace
+
+void addLoadDialogHelp(QWidget *dialog)
+{
+    addListNames(dialog);
+    // clang-format off
+    addAccessibleText(dialog, {
+        {"File", "Files", "The .lif files of the folder shown; Return or a double click on one loads it."},
+    });
+    addCommandHelp(dialog, {
+        {"OK",   nullptr, "OK: replaces the universe with the cells of the selected file and closes the "
+                          "dialog; with no file selected it only closes. Shortcut: Return, or a double "
+                          "click on the file."},
+        {"Exit", nullptr, "Exit: closes the dialog without loading. Shortcut: Esc."},
+    });
+    // clang-format on
+}
+
+void addSaveDialogHelp(QWidget *dialog)
+{
+    addListNames(dialog);
+    // clang-format off
+    addAccessibleText(dialog, {
+        {"Text", nullptr, "Nome file (file name): the name to save under, without .lif, which is added; "
+                          "Return saves."},
+    });
+    addCommandHelp(dialog, {
+        {"OK",   nullptr, "OK: writes the live cells to the named file, .lif added, in the folder shown, "
+                          "and closes the dialog; with no name it only closes. Shortcut: Return."},
+        {"Exit", nullptr, "Exit: closes the dialog without saving. Shortcut: Esc."},
+    });
+    // clang-format on
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+class QWidget;
+
+// What assistive technology and the tooltips say of the controls of the load
+// and the save dialog. Called once the controls are made.
+void addLoadDialogHelp(QWidget *dialog);
+void addSaveDialogHelp(QWidget *dialog);

@@ -1,0 +1,53 @@
+#include "MainWindowAccess.h"
+
+#include "CommandHelp.h"
+
+#include <QRadioButton>
+#include <QWidget>
+
+namespace {
+
+const char *const CyclicUniverse =
+    "181 x 181 cells, cyclic: the edges wrap around. The arrow keys move the cursor, with Shift "
+    "ten cells; Space toggles the cell under it; Return or the Menu key opens Espansione, the "
+    "magnified editor, on it.";
+const char *const OpenUniverse =
+    "181 x 181 cells, open: a dead frame, drawn red, closes the edges. The arrow keys move the "
+    "cursor, with Shift ten cells; Space toggles the cell under it; Return or the Menu key opens "
+    "Espansione, the magnified editor, on it.";
+
+}  // namespace
+
+void addMainWindowHelp(QWidget *window)
+{
+    // clang-format off
+    addCommandHelp(window, {
+        {"Start",     "F5",     "Start: runs generation after generation until Stop."},
+        {"Fine",      "Esc",    "Stop: ends the run after the generation in progress."},
+        {"Passo",     "F6",     "Step: computes one generation."},
+        {"Configura", nullptr,  "Config: lets the universe be drawn on, and Start and Step be used. "
+                                "Keyboard: Tab to it, then Space."},
+        {"Cancella",  "Ctrl+L", "Clear: kills every cell of the universe; the red frame of Aperto stays."},
+        {"Memo",      "Ctrl+S", "Save: writes the live cells to a .lif file."},
+        {"Carica",    "Ctrl+O", "Load: replaces the universe with the cells of a .lif file."},
+        {"Esci",      "Ctrl+Q", "Exit: ends the program."},
+        {"Bordo0",    nullptr,  "Ciclico (cyclic): the edges wrap around, column 0 neighbours column 180 "
+                                "and row 0 neighbours row 180. Keyboard: Tab to the options, then an arrow key."},
+        {"Bordo1",    nullptr,  "Aperto (open): a dead frame, the outermost cells held dead and drawn red. "
+                                "Keyboard: Tab to the options, then an arrow key."},
+    });
+    addAccessibleText(window, {
+        {"Sfondo",     "Universe", CyclicUniverse},
+        {"Ascissa",    nullptr,    "Ascissa (abscissa): the column under the pointer or the keyboard cursor."},
+        {"Ordinata",   nullptr,    "Ordinata (ordinate): the row under the pointer or the keyboard cursor."},
+        {"Cellule",    nullptr,    "Cellule (cells): the live cells, counted when a Step or a run begins."},
+        {"Iterazioni", nullptr,    "Iterazioni (iterations): the generations of the last Step or run."},
+    });
+    // clang-format on
+
+    QWidget *surface = window->findChild<QWidget *>(QStringLiteral("Sfondo"));
+    auto *open = window->findChild<QRadioButton *>(QStringLiteral("Bordo1"));
+    QObject::connect(open, &QRadioButton::toggled, surface, [surface](bool isOpen) {
+        surface->setAccessibleDescription(QLatin1String(isOpen ? OpenUniverse : CyclicUniverse));
+    });
+}

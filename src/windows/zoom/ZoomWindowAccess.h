@@ -1,0 +1,7 @@
+#pragma once
+
+class QWidget;
+
+// The zoom window's shortcuts, and what assistive technology and the tooltips
+// say of its controls. Called once the controls are made.
+void addZoomWindowHelp(QWidget *window);
