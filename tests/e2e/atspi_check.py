@@ -3,7 +3,7 @@
 desktop session with the AT-SPI accessibility bus, xdotool opens its windows as a
 user would, and each window's accessibility tree is read from outside, printed,
 and checked against the tables atspi_today.table (asserted) and
-atspi_keyboard.table (asserted only with ONDREL_E2E_ATSPI_PENDING=1 or --pending).
+atspi_keyboard.table (what the keyboard and screen-reader work added; asserted too).
 
     atspi_check.py [--pending] [--dump] [PROGRAM]
 
@@ -279,7 +279,8 @@ class Journey:
 
 def main(argv):
     args = [a for a in argv[1:] if not a.startswith("--")]
-    pending_asserted = "--pending" in argv or os.environ.get("ONDREL_E2E_ATSPI_PENDING") == "1"
+    # The keyboard and screen-reader rows hold now; both tables are asserted.
+    pending_asserted = True
     dump_only = "--dump" in argv
     program = args[0] if args else os.environ.get("ONDREL_E2E_PROGRAM", "")
     if not program:

@@ -39,7 +39,7 @@ private slots:
         useSmallFont(&window);
         QGroupBox *group = makeGroup(&window, "Frame0", QStringLiteral("Iterazioni"), {0, 0, boxWidth + 16, 41});
         QLineEdit *box = makeReadOut(group, "Iterazioni", {8, 16, boxWidth, 19}, QStringLiteral("0"));
-        CounterReadOut counter(box, QStringLiteral("generations"));
+        CounterReadOut counter(box, QStringLiteral("generations"), QStringLiteral("The generations."));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -54,7 +54,7 @@ private slots:
         QCOMPARE(box->toolTip(), exact + " generations");
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
         QVERIFY(accessible);
-        QCOMPARE(accessible->text(QAccessible::Description), exact + " generations");
+        QCOMPARE(accessible->text(QAccessible::Description), exact + " generations. The generations.");
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Iterazioni"));
     }
 

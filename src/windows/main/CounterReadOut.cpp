@@ -19,12 +19,14 @@ int digitsOf(qint64 value)
 
 }  // namespace
 
-CounterReadOut::CounterReadOut(QLineEdit *box, const QString &unit) : box_(box), unit_(unit), normal_(box->font())
+CounterReadOut::CounterReadOut(QLineEdit *box, const QString &unit, const QString &explanation)
+    : box_(box), unit_(unit), explanation_(explanation), normal_(box->font())
 {
     if (normal_.pixelSize() <= 0)
         normal_.setPixelSize(QFontInfo(normal_).pixelSize());
     value_ = box->text().toLongLong();
     fittedDigits_ = digitsOf(value_);
+    showDetails();
 }
 
 QString CounterReadOut::compact(qint64 value)
@@ -88,6 +90,8 @@ void CounterReadOut::showDetails(const QString &more)
         details += QLatin1Char('\n') + more;
     if (box_->toolTip() != details)
         box_->setToolTip(details);
-    if (box_->accessibleDescription() != details)
-        box_->setAccessibleDescription(details);
+    // A screen reader hears the exact number first, then what it counts.
+    const QString description = explanation_.isEmpty() ? details : details + QLatin1String(". ") + explanation_;
+    if (box_->accessibleDescription() != description)
+        box_->setAccessibleDescription(description);
 }

@@ -11,7 +11,8 @@ class QLineEdit;
 // the accessible description, where a screen reader finds it.
 class CounterReadOut {
 public:
-    CounterReadOut(QLineEdit *box, const QString &unit);
+    // `explanation` says what the counter counts, for the accessible description.
+    CounterReadOut(QLineEdit *box, const QString &unit, const QString &explanation = QString());
 
     // Cheap enough for every generation: the box's text only, and the fit is
     // worked out again only when the number of digits changes.
@@ -28,6 +29,7 @@ private:
 
     QLineEdit *box_;
     QString unit_;
+    QString explanation_;
     QFont normal_;
     qint64 value_ = 0;
     int fittedDigits_ = 0;

@@ -40,8 +40,6 @@ void addMainWindowHelp(QWidget *window)
         {"Sfondo",     "Universe", CyclicUniverse},
         {"Ascissa",    nullptr,    "Ascissa (abscissa): the column under the pointer or the keyboard cursor."},
         {"Ordinata",   nullptr,    "Ordinata (ordinate): the row under the pointer or the keyboard cursor."},
-        {"Cellule",    nullptr,    "Cellule (cells): the live cells, counted when a Step or a run begins."},
-        {"Iterazioni", nullptr,    "Iterazioni (iterations): the generations of the last Step or run."},
     });
     // clang-format on
 
