@@ -8,7 +8,6 @@
 #include "Espanso.h"
 #include "Legibility.h"
 #include "MainWindowAccess.h"
-#include "PatternInbox.h"
 #include "Placement.h"
 #include "Salva.h"
 #include "Surface.h"

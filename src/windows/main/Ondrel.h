@@ -5,6 +5,7 @@
 #include "History.h"
 #include "MainWindowLink.h"
 #include "Pace.h"
+#include "PatternInbox.h"
 #include "RunPacer.h"
 #include "Universe.h"
 
@@ -19,13 +20,12 @@ class QRadioButton;
 class Surface;
 class Espanso;
 class Caric;
-class PatternInbox;
 class Salva;
 
 // The main window: the universe on its drawing surface, the eight commands, the
 // two universe options and the four read-outs. It owns the universe and the
 // three secondary windows; they reach it only through MainWindowLink.
-class Ondrel : public QWidget, public MainWindowLink, private universe::MarkerSink {
+class Ondrel : public QWidget, public MainWindowLink, private PatternInbox::Host, private universe::MarkerSink {
     Q_OBJECT
 
 public:
@@ -49,12 +49,7 @@ public:
 
     QColor markerColor(int k) const;
 
-    // What the ways in and out of the Load and Save dialogs go by: a pattern
-    // can come in while "Load" could be clicked and go out while "Save" could.
-    bool canLoad() const;
-    bool canSave() const;
-    // A pattern came in as "Load" and the dialog's OK with a file would bring it.
-    void patternLoaded();
+    // A pattern file named on the command line comes in as "Load" and OK bring it.
     void loadFromCommandLine(const QString &path);
 
     // Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y): the universe, its mode and both
@@ -92,6 +87,14 @@ private slots:
     void surfaceMoved(QPointF position);
 
 private:
+    // PatternInbox::Host: a pattern can come in while "Load" could be clicked
+    // and go out while "Save" could.
+    QWidget *window() override { return this; }
+    UniverseLink &universeLink() override { return *this; }
+    bool canLoad() const override;
+    bool canSave() const override;
+    void patternLoaded() override;
+
     void startUp();
     void paceChanged();
     void showRunRate(double generationsPerSecond);

@@ -2,8 +2,8 @@
 
 #include "Controls.h"
 #include "LoadProgress.h"
-#include "Ondrel.h"
 #include "PatternTransfer.h"
+#include "UniverseLink.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,9 +14,11 @@
 #include <QMimeData>
 #include <QShortcut>
 #include <QUrl>
+#include <QWidget>
 
-PatternInbox::PatternInbox(Ondrel &window) : QObject(&window), window_(window)
+PatternInbox::PatternInbox(Host &host) : QObject(host.window()), host_(host)
 {
+    QWidget &window = *host.window();
     auto *paste = new QShortcut(QKeySequence::Paste, &window);
     connect(paste, &QShortcut::activated, this, &PatternInbox::paste);
     auto *copy = new QShortcut(QKeySequence::Copy, &window);
@@ -27,27 +29,27 @@ PatternInbox::PatternInbox(Ondrel &window) : QObject(&window), window_(window)
 
 void PatternInbox::paste()
 {
-    if (!window_.canLoad())
+    if (!host_.canLoad())
         return;
     const QMimeData *data = QApplication::clipboard()->mimeData();
     const QByteArray text = data ? data->text().toUtf8() : QByteArray();
-    loaded(ReadPatternText(window_, text));
+    loaded(ReadPatternText(host_.universeLink(), text));
 }
 
 void PatternInbox::copy()
 {
-    if (!window_.canSave())
+    if (!host_.canSave())
         return;
-    QApplication::clipboard()->setText(QString::fromLatin1(CopyPatternAsRle(window_)));
+    QApplication::clipboard()->setText(QString::fromLatin1(CopyPatternAsRle(host_.universeLink())));
 }
 
 void PatternInbox::loadFile(const QString &path)
 {
-    if (!window_.canLoad())
+    if (!host_.canLoad())
         return;
-    LoadProgress progress(&window_, QStringLiteral("Loading %1").arg(QFileInfo(path).fileName()));
+    LoadProgress progress(host_.window(), QStringLiteral("Loading %1").arg(QFileInfo(path).fileName()));
     bool cancelled = false;
-    const QString message = ReadPattern(window_, path, &progress, &cancelled);
+    const QString message = ReadPattern(host_.universeLink(), path, &progress, &cancelled);
     if (!cancelled)
         loaded(message);
 }
@@ -55,26 +57,26 @@ void PatternInbox::loadFile(const QString &path)
 void PatternInbox::loaded(const QString &message)
 {
     if (message.isEmpty())
-        window_.patternLoaded();
+        host_.patternLoaded();
     else
-        showWarning(&window_, message);
+        showWarning(host_.window(), message);
 }
 
 // Anything may be dragged over the window while "Load" could be clicked, so
 // that what cannot be loaded is refused with a reason instead of silently.
 bool PatternInbox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &window_ && event->type() == QEvent::DragEnter) {
+    if (watched == host_.window() && event->type() == QEvent::DragEnter) {
         auto *enter = static_cast<QDragEnterEvent *>(event);
-        if (window_.canLoad())
+        if (host_.canLoad())
             enter->acceptProposedAction();
         else
             enter->ignore();
         return true;
     }
-    if (watched == &window_ && event->type() == QEvent::Drop) {
+    if (watched == host_.window() && event->type() == QEvent::Drop) {
         auto *drop = static_cast<QDropEvent *>(event);
-        if (!window_.canLoad()) {
+        if (!host_.canLoad()) {
             drop->ignore();
             return true;
         }
@@ -88,11 +90,11 @@ bool PatternInbox::eventFilter(QObject *watched, QEvent *event)
 void PatternInbox::dropped(const QList<QUrl> &urls)
 {
     if (urls.size() > 1) {
-        showWarning(&window_, QStringLiteral("Cannot load %1 files at once: drop one pattern file.").arg(urls.size()));
+        showWarning(host_.window(), QStringLiteral("Cannot load %1 files at once: drop one pattern file.").arg(urls.size()));
         return;
     }
     if (urls.isEmpty() || !urls.first().isLocalFile()) {
-        showWarning(&window_, QStringLiteral("Cannot load what was dropped: only a pattern file on this computer can be loaded."));
+        showWarning(host_.window(), QStringLiteral("Cannot load what was dropped: only a pattern file on this computer can be loaded."));
         return;
     }
     loadFile(QDir::toNativeSeparators(urls.first().toLocalFile()));

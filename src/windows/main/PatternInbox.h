@@ -2,7 +2,8 @@
 
 #include <QObject>
 
-class Ondrel;
+class QWidget;
+class UniverseLink;
 
 // The ways a pattern comes into the universe besides the Load dialog: a paste
 // (Ctrl+V), the command line and a file dropped from a file manager, each
@@ -13,7 +14,21 @@ class PatternInbox : public QObject {
     Q_OBJECT
 
 public:
-    explicit PatternInbox(Ondrel &window);
+    // What the inbox needs of the window it serves.
+    class Host {
+    public:
+        virtual QWidget *window() = 0;  // takes the drops and the messages
+        virtual UniverseLink &universeLink() = 0;
+        virtual bool canLoad() const = 0;
+        virtual bool canSave() const = 0;
+        // A pattern came in: the command states of "Load" and its OK follow.
+        virtual void patternLoaded() = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    explicit PatternInbox(Host &host);
 
     void paste();
     void copy();
@@ -27,5 +42,5 @@ private:
     // A refused pattern changes nothing and says why.
     void loaded(const QString &message);
 
-    Ondrel &window_;
+    Host &host_;
 };
