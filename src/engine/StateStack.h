@@ -33,7 +33,7 @@ private:
         std::vector<std::uint64_t> words;  // one bit per word of cells: stored or 0; then the stored words
         int orlo;                          // and the state's own mode and counters
         int liveCount;
-        int generations;
+        std::int64_t generations;
     };
 
     static Difference encode(const Bits &difference, const State &state);

@@ -66,7 +66,7 @@ public:
         Bits cells;  // Grid
         int orlo = 0;
         int liveCount = 0;
-        int generations = 0;
+        std::int64_t generations = 0;  // a run of days passes 2^31
         bool operator==(const State &) const = default;
     };
 
@@ -95,8 +95,8 @@ public:
     void SetStopFlag(bool stop) { stopFlag_ = stop; }
 
     int LiveCount() const { return liveCount_; }
-    int Generations() const { return generations_; }
-    void SetGenerations(int generations) { generations_ = generations; }
+    std::int64_t Generations() const { return generations_; }
+    void SetGenerations(std::int64_t generations) { generations_ = generations; }
 
 private:
     void setCell(int x, int y, bool live);
@@ -108,7 +108,7 @@ private:
     Rgb color_ = LiveColor;
     bool stopFlag_ = false;
     int liveCount_ = 0;
-    int generations_ = 0;
+    std::int64_t generations_ = 0;
 };
 
 }  // namespace universe
