@@ -154,9 +154,6 @@ void Espanso::opening()
 
     ascissa_->clear();
     ordinata_->clear();
-    // The squares take the keyboard at every opening, whichever window system
-    // activates the window and however it hands out the focus.
-    sfondo_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 // A seam line lies on the border line before the zoom column (or row) that
