@@ -2,10 +2,10 @@
 // against what it is: read by the program's own reader and run by its engine,
 // a still life stays, an oscillator returns after its period and not before,
 // a spaceship returns moved, a gun fires gliders at its period, an eater
-// swallows a glider and rebuilds itself, a methuselah settles at the
-// generation and with the population published for it, and a pattern of
-// endless growth keeps growing at a steady pace. One row per file; a file
-// without its row, or a row without its file, fails too.
+// swallows a glider and rebuilds itself, a reflector turns one, a methuselah
+// settles at the generation and with the population published for it, and a
+// pattern of endless growth keeps growing at a steady pace. One row per file;
+// a file without its row, or a row without its file, fails too.
 
 #include "PatternFormat.h"
 #include "Universe.h"
@@ -29,7 +29,7 @@ using Cells = std::vector<Cell>;
 
 namespace {
 
-enum class Kind { StillLife, Oscillator, Spaceship, Gun, Methuselah, Puffer, Eater };
+enum class Kind { StillLife, Oscillator, Spaceship, Gun, Methuselah, Puffer, Eater, Reflector };
 
 // The subfolder that holds each kind.
 QString folderOf(Kind kind)
@@ -41,7 +41,8 @@ QString folderOf(Kind kind)
     case Kind::Gun: return QStringLiteral("guns");
     case Kind::Methuselah: return QStringLiteral("methuselahs");
     case Kind::Puffer: return QStringLiteral("puffers");
-    case Kind::Eater: return QStringLiteral("eaters-reflectors");
+    case Kind::Eater:
+    case Kind::Reflector: return QStringLiteral("eaters-reflectors");
     }
     return {};
 }
@@ -53,7 +54,9 @@ QString folderOf(Kind kind)
 // generation `settle` on); for methuselahs, the generation at which they
 // settle, on a plane without edges, and the population they keep; for an eater, the
 // top-left cell of a glider relative to the eater's and the diagonal it
-// flies along (dx, dy each 1 or -1).
+// flies along (dx, dy each 1 or -1); for a reflector, its period, the glider
+// likewise, the generations the reflector runs on its own before the glider
+// comes (`lead`) and the diagonal the glider leaves along (outDx, outDy).
 struct Behaviour {
     Kind kind = Kind::StillLife;
     int period = 0;
@@ -63,6 +66,9 @@ struct Behaviour {
     int population = 0;
     int gliderX = 0;
     int gliderY = 0;
+    int lead = 0;
+    int outDx = 0;
+    int outDy = 0;
 };
 
 }  // namespace
@@ -123,11 +129,15 @@ Box boxOf(const Cells &cells)
     return box;
 }
 
+// The order the reader lists cells in: by column, then row.
+bool byColumn(const Cell &a, const Cell &b)
+{
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+}
+
 Cells sorted(Cells cells)
 {
-    std::sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) {
-        return a.x != b.x ? a.x < b.x : a.y < b.y;
-    });
+    std::sort(cells.begin(), cells.end(), byColumn);
     return cells;
 }
 
@@ -339,6 +349,11 @@ Entry eater(const char *file, int gliderX, int gliderY, int dx, int dy)
 {
     return {file, {Kind::Eater, 0, dx, dy, 0, 0, gliderX, gliderY}};
 }
+Entry reflector(const char *file, int period, int gliderX, int gliderY, int dx, int dy, int lead, int outDx,
+                int outDy)
+{
+    return {file, {Kind::Reflector, period, dx, dy, 0, 0, gliderX, gliderY, lead, outDx, outDy}};
+}
 
 // Every file of the library and what it does.
 const std::vector<Entry> &library()
@@ -412,6 +427,7 @@ const std::vector<Entry> &library()
         puffer("puffers/five-by-five-infinite-growth.rle", 288, 1000),
         eater("eaters-reflectors/eater-1.rle", -6, -6, 1, 1),
         eater("eaters-reflectors/eater-2.rle", 9, -6, -1, 1),
+        reflector("eaters-reflectors/buckaroo.rle", 30, 24, 13, -1, -1, 1, -1, 1),
     };
     return entries;
 }
@@ -455,6 +471,7 @@ private:
     void settles(const Cells &start, const Behaviour &b);
     void growsForEver(const Cells &start, const Behaviour &b);
     void eatsAGlider(const Cells &start, const Behaviour &b);
+    void turnsAGlider(const Cells &start, const Behaviour &b);
 };
 
 // The library holds at least 60 patterns, each file in the folder of its
@@ -513,6 +530,9 @@ void TestPatternLibrary::doesWhatItsKindSays()
         break;
     case Kind::Eater:
         eatsAGlider(read.cells, behaviour);
+        break;
+    case Kind::Reflector:
+        turnsAGlider(read.cells, behaviour);
         break;
     }
 }
@@ -616,10 +636,45 @@ void TestPatternLibrary::eatsAGlider(const Cells &start, const Behaviour &b)
         run.generations(1);
         const Cells now = run.live();
         hit = hit || !std::includes(now.begin(), now.end(), start.begin(), start.end(),
-                                    [](const Cell &a, const Cell &c) { return a.x != c.x ? a.x < c.x : a.y < c.y; });
+                                    byColumn);
     }
     QVERIFY2(hit, "the glider never touched the eater");
     QCOMPARE(run.live(), start);
+}
+
+// An oscillator of the period given that sends a glider flying at it off
+// along another diagonal, and is as it was once the glider has gone.
+void TestPatternLibrary::turnsAGlider(const Cells &start, const Behaviour &b)
+{
+    int dx = 0, dy = 0;
+    QCOMPARE(returns(start, b.period, &dx, &dy), b.period);
+    QCOMPARE(dx, 0);
+    QCOMPARE(dy, 0);
+    QVERIFY(b.outDx != b.dx || b.outDy != b.dy);
+
+    const Box box = boxOf(start);
+    Run run(start);
+    run.generations(b.lead);
+    Cells both = run.live();
+    const Cells shot = glider(box.left + b.gliderX, box.top + b.gliderY, b.dx, b.dy);
+    both.insert(both.end(), shot.begin(), shot.end());
+    Run hit(sorted(both));
+    // Until whole periods have passed since the start, the glider long gone.
+    const int total = (b.lead + 150 + b.period - 1) / b.period * b.period;
+    hit.generations(total - b.lead);
+    const Cells now = hit.live();
+    QVERIFY(std::includes(now.begin(), now.end(), start.begin(), start.end(),
+                          byColumn));
+    Cells turned;
+    std::set_difference(now.begin(), now.end(), start.begin(), start.end(), std::back_inserter(turned),
+                        byColumn);
+    QCOMPARE(int(turned.size()), 5);
+    Plane alone(turned);
+    for (int g = 0; g < 4; ++g)
+        alone.step();
+    QVERIFY(sameShape(turned, alone.cells(), &dx, &dy));
+    QCOMPARE(dx, b.outDx);
+    QCOMPARE(dy, b.outDy);
 }
 
 QTEST_APPLESS_MAIN(TestPatternLibrary)
