@@ -59,9 +59,11 @@ root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 
 # Every file, and nothing else: a file in the package that this list does not name is a mistake.
-patterns=(acorn blinker glider gosper-glider-gun r-pentomino)
+# The library of classic patterns: every RLE file of packaging/patterns, in its kind's folder.
+mapfile -t patterns < <(cd "$source_dir/packaging/patterns" && find . -type f -name '*.rle' | sed 's|^\./||' | sort)
+(( ${#patterns[@]} >= 60 )) || fail "packaging/patterns holds ${#patterns[@]} patterns, not 60 or more"
 pattern_files=()
-for name in "${patterns[@]}"; do pattern_files+=("share/games/ondrel/patterns/$name.lif"); done
+for name in "${patterns[@]}"; do pattern_files+=("share/games/ondrel/patterns/$name"); done
 expected=$(printf '%s\n' ./usr/games/ondrel ./usr/share/applications/ondrel.desktop \
     ./usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/ondrel.png \
     ./usr/share/man/man6/ondrel.6.gz ./usr/share/metainfo/org.example.ondrel.metainfo.xml \
@@ -206,8 +208,9 @@ notes.txt           text/plain
 TABLE
 )
 for name in "${patterns[@]}"; do
-    cp "$root/usr/share/games/ondrel/patterns/$name.lif" "$samples/"
-    table+=$'\n'"$name.lif application/x-life-lif"
+    mkdir -p "$samples/library/$(dirname "$name")"
+    cp "$root/usr/share/games/ondrel/patterns/$name" "$samples/library/$name"
+    table+=$'\n'"library/$name application/x-life-rle"
 done
 while read -r file type; do
     for desktop_name in GNOME ""; do
@@ -218,10 +221,14 @@ while read -r file type; do
 done <<<"$table"
 echo "xdg-mime names the pattern type of each sample"
 
-# The classic patterns, as the project wrote them.
+# The classic patterns, as the project wrote them, their folders readable by all.
 for name in "${patterns[@]}"; do
-    cmp -s "$source_dir/packaging/patterns/$name.lif" "$root/usr/share/games/ondrel/patterns/$name.lif" ||
-        fail "the installed $name.lif differs from packaging/patterns/$name.lif"
+    cmp -s "$source_dir/packaging/patterns/$name" "$root/usr/share/games/ondrel/patterns/$name" ||
+        fail "the installed $name differs from packaging/patterns/$name"
+done
+for folder in $(printf '%s\n' "${patterns[@]}" | sed 's|/[^/]*$||' | sort -u); do
+    [[ $(stat -c %a "$root/usr/share/games/ondrel/patterns/$folder") == 755 ]] ||
+        fail "the installed folder patterns/$folder is not 755"
 done
 
 # The installed program starts and keeps running until it is told to end.

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,6 +111,7 @@ private slots:
     void loadRefusedFileShowsMessage();
     void loadRefusesAFileSwappedForAFifo();
     void loadOffersTheClassicPatterns();
+    void theClassicPatternsKindsOpenLikeAnyFolder();
 
     void saveWritesIntoFolderShown();
     void saveAppendsExtensionToNameAsTyped();
@@ -664,6 +666,42 @@ void DialogTest::loadOffersTheClassicPatterns()
     QCOMPARE(liveCells(), (QList<QPoint>{{89, 91}, {90, 89}, {90, 91}, {91, 90}, {91, 91}}));
 
     QVERIFY(QDir(made).removeRecursively());
+}
+
+// The library is sorted into a folder for each kind; from the "Classic
+// patterns" entry each kind opens as any subfolder does, and its RLE files load.
+void DialogTest::theClassicPatternsKindsOpenLikeAnyFolder()
+{
+    const QString classic =
+        QDir::cleanPath(programFolder() + QStringLiteral("/") + QStringLiteral(ONDREL_PATTERN_DIR_FROM_PROGRAM));
+    QString made = classic;
+    while (!QFileInfo(QFileInfo(made).path()).exists())
+        made = QFileInfo(made).path();
+    QVERIFY(!QDir(classic).exists());
+    // Removed even when a check fails, so that no later run finds it there.
+    const auto removeMade = qScopeGuard([&] { QDir(made).removeRecursively(); });
+    QVERIFY(QDir().mkpath(classic + QStringLiteral("/oscillators")));
+    QVERIFY(QDir().mkpath(classic + QStringLiteral("/spaceships")));
+    writeFile(classic + QStringLiteral("/oscillators/blinker.rle"), "#N Blinker\nx = 3, y = 1\n3o!\n");
+    writeFile(classic + QStringLiteral("/spaceships/glider.rle"), "#N Glider\nx = 3, y = 3\nbo$2bo$3o!\n");
+    main_ = std::make_unique<Ondrel>();
+    main_->show();
+
+    QWidget *dialog = openDialog("Carica");
+    auto *dir = child<FolderList>(dialog, "Dir");
+    doubleClickItem(dir, itemWithText(dir, QStringLiteral("Classic patterns")));
+    QCOMPARE(dir->folder(), classic);
+    auto *files = child<FileList>(dialog, "File");
+    QCOMPARE(texts(files), QStringList{});
+    QListWidgetItem *kind = itemWithText(dir, QStringLiteral("spaceships"));
+    QVERIFY(kind);
+    QVERIFY(itemWithText(dir, QStringLiteral("oscillators")));
+    doubleClickItem(dir, kind);
+    QCOMPARE(dir->folder(), classic + QStringLiteral("/spaceships"));
+    QCOMPARE(texts(files), QStringList{"glider.rle"});
+    clickItem(files, itemWithText(files, QStringLiteral("glider.rle")));
+    click(dialog, "OK");
+    QCOMPARE(liveCells(), (QList<QPoint>{{89, 91}, {90, 89}, {90, 91}, {91, 90}, {91, 91}}));
 }
 
 QTEST_MAIN(DialogTest)
