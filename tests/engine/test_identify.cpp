@@ -1,6 +1,7 @@
 #include "ReferenceUniverse.h"
 
 #include "Identify.h"
+#include "NullSink.h"
 #include "Universe.h"
 
 #include <QList>
@@ -18,16 +19,10 @@ Q_DECLARE_METATYPE(Cells)
 
 namespace {
 
-struct NoSink : universe::MarkerSink {
-    void createMarker(int, int, int, universe::Rgb) override {}
-    void setMarkerVisible(int, bool) override {}
-    void setMarkerColor(int, universe::Rgb) override {}
-};
-
 // The cells as the universe holds them after a user set them in the mode.
 universe::Bits universeCells(const Cells &cells, int orlo)
 {
-    NoSink sink;
+    NullSink sink;
     universe::Universe u(sink);
     u.InitUniverse();
     u.SetBorderMode(orlo);
@@ -118,7 +113,7 @@ private:
         return found;
     }
 
-    NoSink sink_;
+    NullSink sink_;
 };
 
 Cells shifted(Cells cells, int dx, int dy)
