@@ -130,4 +130,23 @@ made --generations 8 "$patterns/glider.lif" --output "$work/glider.gif"
 [[ $(identify -format '%m %wx%h %T\n' "$work/glider.gif" | sort | uniq -c | sed 's/^ *//') == "9 GIF 543x543 5" ]] ||
     fail ".gif: $(identify -format '%m %wx%h %T\n' "$work/glider.gif")"
 echo "ok: .png and .gif"
+
+# Even with a display and a session bus named, neither is reached: the
+# commands connect to nothing and start no other program.
+trace=$(mktemp)
+if command -v strace >/dev/null && strace -qq -o /dev/null true 2>/dev/null; then
+    for words in "--identify @P/glider.lif" "--generations 3 @P/glider.lif --output @W/t.png" \
+                 "--generations 3 --open @P/glider.lif --output @W/t.gif"; do
+        words=${words//@P/$patterns} words=${words//@W/$work}
+        read -ra args <<<"$words"
+        DISPLAY=:0 DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus strace -f -qq -e trace=connect,execve -o "$trace" \
+            "$program" "${args[@]}" >"$out" 2>"$err" || fail "ondrel $words under strace: $(cat "$err")"
+        reached=$(grep -E 'connect\(|execve\(' "$trace" | tail -n +2)
+        [[ -z $reached ]] || fail "ondrel $words reached out: $reached"
+    done
+    echo "ok: no connection and no other program"
+else
+    echo "skip: strace cannot trace here"
+fi
+rm -f "$trace"
 echo "1 passed, 0 failed"
