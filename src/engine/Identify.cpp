@@ -236,30 +236,47 @@ private:
     int anchor_ = 0;
 };
 
+// Generation after generation in two buffers that take turns, so that no
+// step copies the cells.
+class Run {
+public:
+    Run(const Bits &start, int orlo) : orlo_(orlo) { buffers_[0] = start; }
+
+    const Bits &cells() const { return buffers_[at_]; }
+    void step()
+    {
+        nextGeneration(buffers_[at_], orlo_, buffers_[1 - at_]);
+        at_ ^= 1;
+    }
+
+private:
+    Bits buffers_[2];
+    int at_ = 0;
+    int orlo_;
+};
+
 class Search {
 public:
     Search(int orlo, IdentifyProgress *progress) : orlo_(orlo), progress_(progress) {}
 
-    void step(Bits &cells)
+    void step(Run &run)
     {
-        Bits next;
-        nextGeneration(cells, orlo_, next);
-        cells = next;
+        run.step();
         ++done_;
     }
 
-    bool carryOn(std::int64_t total) { return !progress_ || done_ % ProgressEvery != 0 || progress_->carryOn(done_, total); }
+    bool carryOn(std::int64_t total)
+    {
+        return !progress_ || done_ % ProgressEvery != 0 || progress_->carryOn(done_, total);
+    }
 
     // Generation g, rebuilt from the last checkpoint before it.
-    Bits generation(const std::vector<Bits> &checkpoints, std::int64_t g)
+    Bits generation(const std::vector<Bits> &checkpoints, std::int64_t g) const
     {
-        Bits cells = checkpoints[std::size_t(g / CheckpointEvery)];
-        for (std::int64_t i = g / CheckpointEvery * CheckpointEvery; i < g; ++i) {
-            Bits next;
-            nextGeneration(cells, orlo_, next);
-            cells = next;
-        }
-        return cells;
+        Run run(checkpoints[std::size_t(g / CheckpointEvery)], orlo_);
+        for (std::int64_t i = g / CheckpointEvery * CheckpointEvery; i < g; ++i)
+            run.step();
+        return run.cells();
     }
 
     std::int64_t done() const { return done_; }
@@ -277,10 +294,11 @@ std::optional<Identity> identify(const Bits &cells, int orlo, IdentifyProgress *
     Search search(orlo, progress);
     std::vector<Bits> checkpoints;
     SeenTable seen;
-    Bits current = cells;
+    Run run(cells, orlo);
     std::int64_t first = -1, exact = 0;  // G and T
     Bits atFirst;
     for (std::int64_t g = 0;; ++g) {
+        const Bits &current = run.cells();
         bool live = false;
         const std::uint64_t key = hashCells(current, live);
         if (!live)
@@ -298,7 +316,7 @@ std::optional<Identity> identify(const Bits &cells, int orlo, IdentifyProgress *
         if (g == limit)
             return Identity{Identity::NoRepetition, 0, 0, 0, 0, limit};
         seen.insert(key, std::uint32_t(g));
-        search.step(current);
+        search.step(run);
         if (!search.carryOn(limit))
             return std::nullopt;
     }
@@ -308,10 +326,10 @@ std::optional<Identity> identify(const Bits &cells, int orlo, IdentifyProgress *
         return identity;
     const Shape shape(atFirst);
     const std::int64_t total = search.done() + exact;
-    Bits later = atFirst;
+    Run later(atFirst, orlo);
     for (std::int64_t p = 1; p <= exact; ++p) {
         search.step(later);
-        if (shape.movedTo(later, identity.dx, identity.dy)) {
+        if (shape.movedTo(later.cells(), identity.dx, identity.dy)) {
             identity.period = p;
             identity.kind = identity.dx == 0 && identity.dy == 0 ? Identity::Oscillator : Identity::Spaceship;
             return identity;
