@@ -160,6 +160,9 @@ Column turnedDown(const Column &c, int dy)
     return r;
 }
 
+// Counted with the machine's own instruction where it has one, chosen when
+// the program starts.
+__attribute__((target_clones("popcnt", "default")))
 int liveCells(const Bits &cells)
 {
     int n = 0;
@@ -169,6 +172,7 @@ int liveCells(const Bits &cells)
     return n;
 }
 
+__attribute__((target_clones("popcnt", "default")))
 std::array<int, Side> columnCounts(const Bits &cells)
 {
     std::array<int, Side> counts;
