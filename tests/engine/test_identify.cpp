@@ -7,7 +7,9 @@
 #include <QList>
 #include <QPoint>
 #include <QTest>
+#include <atomic>
 #include <random>
+#include <thread>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -193,6 +195,7 @@ private slots:
     void againstReference_data();
     void againstReference();
     void cancelled();
+    void onWorkerThreads();
 };
 
 void TestIdentify::againstReference_data()
@@ -281,6 +284,40 @@ void TestIdentify::cancelled()
         QCOMPARE(progress.reports[i].second, universe::IdentifyLimit);
         QVERIFY(progress.reports[i].first > (i == 0 ? 0 : progress.reports[i - 1].first));
     }
+}
+
+// Searches on threads of their own, as a window runs one beside its event
+// loop, share nothing: two at once give each its own answer, and one is
+// cancelled from another thread.
+void TestIdentify::onWorkerThreads()
+{
+    class Flag : public universe::IdentifyProgress {
+    public:
+        // Waits for the other thread's answer.
+        bool carryOn(std::int64_t, std::int64_t) override
+        {
+            asked = true;
+            while (!cancel)
+                std::this_thread::yield();
+            return false;
+        }
+        std::atomic<bool> cancel = false, asked = false;
+    };
+    Flag flag;
+    std::optional<Identity> cyclic, open, cancelled = Identity{};
+    std::thread first([&] { cyclic = universe::identify(universeCells(RPentomino, 0), 0); });
+    std::thread second([&] { open = universe::identify(universeCells(RPentomino, 1), 1); });
+    std::thread third([&] { cancelled = universe::identify(universeCells(RPentomino, 0), 0, &flag); });
+    first.join();
+    second.join();
+    while (!flag.asked)
+        std::this_thread::yield();
+    flag.cancel = true;
+    third.join();
+    QVERIFY(cyclic && open);
+    QCOMPARE(QString::fromStdString(universe::describe(*cyclic)), "oscillator, period 724, from generation 2095");
+    QCOMPARE(QString::fromStdString(universe::describe(*open)), "oscillator, period 2, from generation 1103");
+    QVERIFY(!cancelled);
 }
 
 QTEST_GUILESS_MAIN(TestIdentify)
