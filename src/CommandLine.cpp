@@ -29,43 +29,163 @@ bool toolkitOptionWithJoinedValue(std::string_view word)
     return equals != std::string_view::npos && among(ToolkitOptionsWithValue, word.substr(0, equals));
 }
 
+Request answer(Request::Action action, const std::string &problem = {})
+{
+    Request request;
+    request.action = action;
+    request.problem = problem;
+    return request;
+}
+
+Request refused(const std::string &problem) { return answer(Request::Usage, problem); }
+
+// "--name VALUE" or "--name=VALUE": true when `words[i]` is the option, with
+// its value taken (and i moved past it) or `missing` set.
+bool optionValue(const std::vector<std::string> &words, std::size_t &i, std::string_view name, std::string &value,
+                 bool &missing)
+{
+    const std::string &word = words[i];
+    if (word == name) {
+        missing = i + 1 == words.size();
+        if (!missing)
+            value = words[++i];
+        return true;
+    }
+    if (word.size() > name.size() && word.compare(0, name.size(), name) == 0 && word[name.size()] == '=') {
+        value = word.substr(name.size() + 1);
+        missing = false;
+        return true;
+    }
+    return false;
+}
+
+bool wholeNumber(const std::string &text, std::int64_t max, std::int64_t &value)
+{
+    if (text.empty() || text.size() > 10 || !std::all_of(text.begin(), text.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        }))
+        return false;
+    value = std::stoll(text);
+    return value <= max;
+}
+
+Output outputType(const std::string &path)
+{
+    const auto dot = path.find_last_of("./");
+    if (dot == std::string::npos || path[dot] != '.')
+        return Output::None;
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    if (extension == "lif")
+        return Output::Own;
+    if (extension == "rle")
+        return Output::Rle;
+    if (extension == "cells")
+        return Output::Plaintext;
+    if (extension == "png")
+        return Output::Png;
+    if (extension == "gif")
+        return Output::Gif;
+    return Output::None;
+}
+
+// The options of the commands with no window, judged together.
+Request judged(Request request, bool identify, bool generations, bool output)
+{
+    if (identify && generations)
+        return refused("--identify and --generations cannot be used together");
+    if (request.open && !identify && !generations)
+        return refused("--open needs --identify or --generations");
+    if (output && !generations)
+        return refused("--output needs --generations");
+    if (!identify && !generations)
+        return request;
+    const std::string command = identify ? "--identify" : "--generations";
+    if (request.file.empty())
+        return refused(command + " needs a pattern file");
+    if (identify) {
+        request.action = Request::Identify;
+        return request;
+    }
+    if (!output)
+        return refused("--generations needs --output OUT, the file to write");
+    request.outputType = outputType(request.output);
+    if (request.outputType == Output::None)
+        return refused("the output \"" + request.output +
+                       "\" has no known extension: .lif, .rle, .cells, .png or .gif");
+    request.action = Request::Generations;
+    return request;
+}
+
 }  // namespace
 
 Request parse(const std::vector<std::string> &words)
 {
     Request request;
     bool optionsEnded = false;
+    bool identify = false, generations = false, output = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string &word = words[i];
-        if (!optionsEnded && among(ToolkitOptionsWithValue, word)) {
+        std::string value;
+        bool missing = false;
+        if (!optionsEnded && optionValue(words, i, "--generations", value, missing)) {
+            if (missing)
+                return refused("--generations needs a number of generations");
+            if (!wholeNumber(value, MaxGenerations, request.generations))
+                return refused("the number of generations \"" + value + "\" is not a whole number from 0 to " +
+                               std::to_string(MaxGenerations));
+            generations = true;
+        } else if (!optionsEnded && optionValue(words, i, "--output", value, missing)) {
+            if (missing || value.empty())
+                return refused("--output needs the file to write");
+            request.output = value;
+            output = true;
+        } else if (!optionsEnded && word == "--identify") {
+            identify = true;
+        } else if (!optionsEnded && word == "--open") {
+            request.open = true;
+        } else if (!optionsEnded && among(ToolkitOptionsWithValue, word)) {
             ++i;  // its value
         } else if (!optionsEnded && (among(ToolkitFlags, word) || toolkitOptionWithJoinedValue(word))) {
             continue;
         } else if (!optionsEnded && word == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && (word == "--help" || word == "-h")) {
-            return {Request::Help, {}, {}};
+            return answer(Request::Help);
         } else if (!optionsEnded && word == "--version") {
-            return {Request::Version, {}, {}};
+            return answer(Request::Version);
         } else if (!optionsEnded && word.size() > 1 && word[0] == '-') {
-            return {Request::Usage, {}, "unknown option " + word};
+            return refused("unknown option " + word);
         } else if (!request.file.empty()) {
-            return {Request::Usage, {}, "only one pattern file can be loaded"};
+            return refused("only one pattern file can be loaded");
         } else {
             request.file = word;
         }
     }
-    return request;
+    return judged(request, identify, generations, output);
 }
 
 std::string usage(const std::string &program)
 {
     return "Usage: " + program + " [FILE]\n"
+           "       " + program + " --identify [--open] FILE\n"
+           "       " + program + " --generations N [--open] FILE --output OUT\n"
            "Conway's Game of Life on a 181 x 181 universe.\n"
            "\n"
-           "  FILE       a pattern to load at start-up (.lif, Life 1.05/1.06, .rle or .cells)\n"
-           "  --help     show this text and exit\n"
-           "  --version  show the version and exit\n";
+           "  FILE             a pattern to load at start-up (.lif, Life 1.05/1.06, .rle or .cells)\n"
+           "  --identify       print what FILE becomes, loaded as Load places it: empty, dies out,\n"
+           "                   still life, oscillator or spaceship (with its period and move),\n"
+           "                   or no repetition within 1000000 generations\n"
+           "  --generations N  run FILE N generations and write the result to OUT, by its\n"
+           "                   extension: .lif as Save writes it, .rle as Ctrl+C copies it,\n"
+           "                   .cells a plaintext picture, .png a picture of the universe,\n"
+           "                   .gif an animation of generations 0 to N\n"
+           "  --open           in the open universe (its frame held dead) instead of the cyclic one\n"
+           "  --help           show this text and exit\n"
+           "  --version        show the version and exit\n"
+           "--identify and --generations need no display; they exit 0 when done, 1 when the\n"
+           "file cannot be read or written, 2 for a wrong command line.\n";
 }
 
 std::string version()

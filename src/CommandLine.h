@@ -1,15 +1,28 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-// The program's command line: `ondrel [FILE]`, `ondrel --help`, `ondrel --version`.
+// The program's command line: `ondrel [FILE]`, `ondrel --help`, `ondrel --version`,
+// and with no window `ondrel --identify [--open] FILE` and
+// `ondrel --generations N [--open] FILE --output OUT`.
 namespace commandline {
 
+// What --generations can write, told by the output's extension.
+enum class Output { None, Own, Rle, Plaintext, Png, Gif };
+
+// The most generations --generations runs.
+constexpr std::int64_t MaxGenerations = 1000000000;
+
 struct Request {
-    enum Action { Run, Help, Version, Usage } action = Run;
-    std::string file;     // the pattern to load right after start-up, if any
+    enum Action { Run, Help, Version, Usage, Identify, Generations } action = Run;
+    std::string file;     // the pattern to load right after start-up, or to work on
     std::string problem;  // what is wrong with the command line, for Usage
+    bool open = false;    // Identify and Generations: in the open universe
+    std::int64_t generations = 0;
+    std::string output;   // Generations: the file to write
+    Output outputType = Output::None;
 };
 
 // The words after the program's name. The toolkit's own options (-platform

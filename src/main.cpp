@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "Headless.h"
 #include "Ondrel.h"
 #include "SessionBus.h"
 
@@ -30,6 +31,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s: %s\n%s", program.c_str(), request.problem.c_str(),
                      commandline::usage(program).c_str());
         return 2;
+    case commandline::Request::Identify:
+    case commandline::Request::Generations:
+        return runWithoutWindow(request, program);
     case commandline::Request::Run:
         break;
     }

@@ -133,6 +133,15 @@ std::uint64_t frameRows(int x, int i)
 
 }  // namespace
 
+void nextGeneration(const Bits &cells, int orlo, Bits &next)
+{
+    std::uint64_t changes[Words][PaddedSide];
+    findChanges(cells, orlo != 0, changes);
+    for (int i = 0; i < Words; ++i)
+        for (int x = 0; x < PaddedSide; ++x)
+            next.w[i][x] = cells.w[i][x] ^ changes[i][x];
+}
+
 void Universe::InitUniverse()
 {
     color_ = LiveColor;

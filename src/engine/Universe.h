@@ -50,6 +50,12 @@ struct alignas(32) Bits {
     bool operator==(const Bits &) const = default;
 };
 
+// The next generation of `cells` under the mode `orlo` (0 cyclic, 1 open),
+// the same rule as NextGeneration with nothing reported: for work on a copy of
+// the universe, on any thread. The cells are taken as a universe holds them:
+// nothing in the padding, and a dead frame in the open universe.
+void nextGeneration(const Bits &cells, int orlo, Bits &next);
+
 // The model behind the main window. Grid is the current generation, NextGrid the
 // next one while a step runs; outside a step they agree everywhere. In the open
 // universe (Orlo 1) the frame cells are dead and their markers are shown red.

@@ -83,4 +83,11 @@ std::string formatPattern(int first, int last, Live live)
 // characters, and '!'. No live cell gives the header "x = 0, y = 0" and '!'.
 std::string formatRle(int first, int last, int centre, const std::function<bool(int x, int y)> &live);
 
+// The live cells of the square first..last as a plaintext picture, for other
+// programs: a '!' line, then rows of '.' (dead) and 'O' (live) filling the
+// smallest box centred on the cell (centre, centre) that holds every live
+// cell, so that a reader, which centres a picture, puts each cell back where
+// it was. No live cell gives a single '.'.
+std::string formatPlaintext(int first, int last, int centre, const std::function<bool(int x, int y)> &live);
+
 }  // namespace pattern

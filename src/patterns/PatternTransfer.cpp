@@ -79,16 +79,32 @@ QString ReadPatternText(UniverseLink &universe, const QByteArray &text)
     return {};
 }
 
-QByteArray CopyPatternAsRle(const UniverseLink &universe)
+// The live cells of the processed square, read from the markers, in a text
+// format of other programs: format(first, last, centre, live).
+template <typename Format>
+QByteArray copyPattern(const UniverseLink &universe, Format format)
 {
     const int bound = universe.universeBound();
     if (!usableBound(bound))
         return {};
     const int orlo = universe.Orlo();
-    const std::string text = pattern::formatRle(orlo, bound - orlo, bound / 2, [&](int x, int y) {
+    const std::string text = format(orlo, bound - orlo, bound / 2, [&](int x, int y) {
         return universe.markerVisible(x * (bound + 1) + y + 1);
     });
     return QByteArray::fromStdString(text);
+}
+
+QByteArray CopyPatternAsRle(const UniverseLink &universe) { return copyPattern(universe, pattern::formatRle); }
+
+QByteArray CopyPatternAsPlaintext(const UniverseLink &universe)
+{
+    return copyPattern(universe, pattern::formatPlaintext);
+}
+
+QString WriteFile(const QString &path, const std::string &bytes)
+{
+    const QString why = savePatternFile(path, bytes);
+    return why.isEmpty() ? QString() : cannotSave(path, why);
 }
 
 QString WritePattern(const UniverseLink &universe, const QString &path)
@@ -104,6 +120,5 @@ QString WritePattern(const UniverseLink &universe, const QString &path)
         return universe.markerVisible(x * (bound + 1) + y + 1);
     });
 
-    const QString why = savePatternFile(path, bytes);
-    return why.isEmpty() ? QString() : cannotSave(path, why);
+    return WriteFile(path, bytes);
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+
 class ReadProgress;
 class UniverseLink;
 
@@ -19,3 +21,9 @@ QString WritePattern(const UniverseLink &universe, const QString &path);
 QString ReadPatternText(UniverseLink &universe, const QByteArray &text);
 // The live cells of the processed square as RLE, the format other programs read.
 QByteArray CopyPatternAsRle(const UniverseLink &universe);
+// The same cells as a plaintext picture (".cells").
+QByteArray CopyPatternAsPlaintext(const UniverseLink &universe);
+
+// Writes `bytes` as the file at `path` as Save writes a pattern: the old file
+// stays as it was unless the whole new one is written.
+QString WriteFile(const QString &path, const std::string &bytes);

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # `ondrel --help` and `--version` print and exit 0 with no display at all; a
 # wrong command line prints the usage to standard error and exits 2 before
-# any window opens.
+# any window opens. `--identify` and `--generations` do their work with no
+# display and no session bus, and a failure names its cause and leaves no
+# file behind.
 set -uo pipefail
 program=$1
+patterns=${2:-}
 fail() { echo "FAIL: $*" >&2; exit 1; }
-out=$(mktemp) err=$(mktemp)
-trap 'rm -f "$out" "$err"' EXIT
+out=$(mktemp) err=$(mktemp) work=$(mktemp -d)
+trap 'rm -rf "$out" "$err" "$work"' EXIT
 
-# No display, no platform plugin chosen: the window system must not be reached.
-run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$@" >"$out" 2>"$err"; }
+# No display, no platform plugin chosen, no session bus: the window system
+# must not be reached (the default platform would abort with no display).
+run() {
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u DBUS_SESSION_BUS_ADDRESS "$program" "$@" >"$out" 2>"$err"
+}
 
 while IFS='|' read -r words status stream expected; do
     read -ra args <<<"$words"
@@ -32,4 +38,115 @@ a.lif b.lif|2|stderr|only one pattern file can be loaded
 --bogus|2|stderr|unknown option --bogus
 a.lif -x|2|stderr|Usage: 
 TABLE
+[[ -n $patterns ]] || { echo "1 passed, 0 failed"; exit 0; }
+
+# The commands with no window. @P is the folder of the classic patterns, @W
+# a scratch folder; a stdout row must be the whole output, a stderr row is
+# found in the message. After each row the scratch folder holds only what it
+# held before: no output of a failed command, no temporary file.
+printf '' >"$work/empty.lif"
+printf 'these are not cells\n' >"$work/refused.lif"
+printf '90,90\r\n' >"$work/kept.lif"
+before=$(ls -A "$work")
+while IFS='|' read -r words status stream expected; do
+    words=${words//@P/$patterns} words=${words//@W/$work} expected=${expected//@W/$work}
+    read -ra args <<<"$words"
+    run "${args[@]}"
+    got=$?
+    [[ $got -eq $status ]] || fail "ondrel $words: exit status $got, expected $status ($(cat "$err"))"
+    if [[ $stream == stdout ]]; then
+        [[ $(cat "$out") == "$expected" ]] || fail "ondrel $words: printed \"$(cat "$out")\", not \"$expected\""
+        [[ ! -s $err ]] || fail "ondrel $words: said on standard error: $(cat "$err")"
+    else
+        grep -qF -- "$expected" "$err" || fail "ondrel $words: stderr lacks \"$expected\": $(cat "$err")"
+        [[ ! -s $out ]] || fail "ondrel $words: printed to standard output: $(cat "$out")"
+    fi
+    [[ $(ls -A "$work") == "$before" ]] || fail "ondrel $words: left $(ls -A "$work" | tr '\n' ' ')"
+    [[ $(cat "$work/kept.lif") == $'90,90\r' ]] || fail "ondrel $words: changed an existing file"
+    echo "ok: ondrel $words -> $status"
+done <<'TABLE'
+--identify @P/glider.lif|0|stdout|spaceship, period 4, moving (1, 1)
+--identify @P/r-pentomino.lif|0|stdout|oscillator, period 724, from generation 2095
+--identify --open @P/r-pentomino.lif|0|stdout|oscillator, period 2, from generation 1103
+@P/blinker.lif --identify --open|0|stdout|oscillator, period 2
+--identify @W/empty.lif|0|stdout|empty
+--identify @W/missing.lif|1|stderr|Cannot load "@W/missing.lif": 
+--identify @W/refused.lif|1|stderr|Cannot load "@W/refused.lif": 
+--identify|2|stderr|--identify needs a pattern file
+--identify @P/glider.lif @P/blinker.lif|2|stderr|only one pattern file can be loaded
+--identify --generations 3 @P/glider.lif --output @W/out.lif|2|stderr|cannot be used together
+--open @P/glider.lif|2|stderr|--open needs --identify or --generations
+--output @W/out.lif @P/glider.lif|2|stderr|--output needs --generations
+--generations 8 @P/glider.lif|2|stderr|--generations needs --output OUT
+--generations 8 @P/glider.lif --output @W/out.txt|2|stderr|"@W/out.txt" has no known extension
+--generations 8 @P/glider.lif --output @W/out|2|stderr|"@W/out" has no known extension
+--generations -1 @P/glider.lif --output @W/out.lif|2|stderr|the number of generations "-1" is not a whole number
+--generations 1e3 @P/glider.lif --output @W/out.lif|2|stderr|the number of generations "1e3" is not a whole number
+--generations 1000000001 @P/glider.lif --output @W/out.lif|2|stderr|"1000000001" is not a whole number from 0 to 1000000000
+--generations= @P/glider.lif --output @W/out.lif|2|stderr|the number of generations "" is not
+@P/glider.lif --output @W/out.lif --generations|2|stderr|--generations needs a number
+--generations 3 @P/glider.lif --output|2|stderr|--output needs the file to write
+--generations 3 @W/missing.lif --output @W/out.lif|1|stderr|Cannot load "@W/missing.lif": 
+--generations 3 @W/refused.lif --output @W/kept.lif|1|stderr|Cannot load "@W/refused.lif": 
+--generations 3 @P/glider.lif --output @W/no/out.lif|1|stderr|Cannot save "@W/no/out.lif": 
+--generations 3 @P/glider.lif --output @W/no/out.gif|1|stderr|Cannot save "@W/no/out.gif": 
+--generations 3 @P/glider.lif --output @W|2|stderr|has no known extension
+TABLE
+
+# What --generations writes. The glider 8 generations on is the glider 2
+# cells right and 2 down: in the own format exactly as Save writes it, in RLE
+# exactly as Ctrl+C copies it.
+made() { run "$@" || fail "ondrel $*: exit status $? ($(cat "$err"))"; [[ ! -s $out && ! -s $err ]] || fail "ondrel $*: said something"; }
+made --generations 8 "$patterns/glider.lif" --output "$work/glider.lif"
+cmp -s "$work/glider.lif" <(printf '91,93\r\n92,91\r\n92,93\r\n93,92\r\n93,93\r\n') || fail ".lif: $(od -c "$work/glider.lif")"
+made --generations 8 "$patterns/glider.lif" --output "$work/glider.RLE"
+cmp -s "$work/glider.RLE" <(printf '#CXRLE Pos=1,1\nx = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n') || fail ".rle: $(cat "$work/glider.RLE")"
+echo "ok: .lif and .rle bytes"
+
+# Every text format read back puts each cell where it was, in both modes.
+for mode in "" --open; do
+    for file in r-pentomino gosper-glider-gun; do
+        made --generations 300 $mode "$patterns/$file.lif" --output "$work/run.lif"
+        for ext in rle cells; do
+            made --generations 300 $mode "$patterns/$file.lif" --output "$work/run.$ext"
+            made --generations 0 $mode "$work/run.$ext" --output "$work/back.lif"
+            cmp -s "$work/run.lif" "$work/back.lif" || fail ".$ext of $file $mode does not read back as it was"
+        done
+    done
+done
+echo "ok: .rle and .cells read back where they were"
+
+# A picture and an animation of generations 0 to 8: the glider's cell 93,93
+# blue, the open frame red, the background light.
+made --generations 8 --open "$patterns/glider.lif" --output "$work/glider.png"
+[[ $(identify -format '%m %wx%h' "$work/glider.png") == "PNG 543x543" ]] || fail ".png: $(identify "$work/glider.png")"
+for probe in "280,280 srgb(0,0,255)" "1,300 srgb(255,0,0)" "300,300 srgb(239,239,239)"; do
+    read -r at colour <<<"$probe"
+    got=$(convert "$work/glider.png" -format "%[pixel:p{$at}]" info:)
+    [[ $got == "$colour" || ( $colour == "srgb(0,0,255)" && $got == blue ) || ( $colour == "srgb(255,0,0)" && $got == red ) ]] ||
+        fail ".png: pixel $at is $got, not $colour"
+done
+made --generations 8 "$patterns/glider.lif" --output "$work/glider.gif"
+[[ $(identify -format '%m %wx%h %T\n' "$work/glider.gif" | sort | uniq -c | sed 's/^ *//') == "9 GIF 543x543 5" ]] ||
+    fail ".gif: $(identify -format '%m %wx%h %T\n' "$work/glider.gif")"
+echo "ok: .png and .gif"
+
+# Even with a display and a session bus named, neither is reached: the
+# commands connect to nothing and start no other program.
+trace=$(mktemp)
+if command -v strace >/dev/null && strace -qq -o /dev/null true 2>/dev/null; then
+    for words in "--identify @P/glider.lif" "--generations 3 @P/glider.lif --output @W/t.png" \
+                 "--generations 3 --open @P/glider.lif --output @W/t.gif"; do
+        words=${words//@P/$patterns} words=${words//@W/$work}
+        read -ra args <<<"$words"
+        DISPLAY=:0 DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus strace -f -qq -e trace=connect,execve -o "$trace" \
+            "$program" "${args[@]}" >"$out" 2>"$err" || fail "ondrel $words under strace: $(cat "$err")"
+        reached=$(grep -E 'connect\(|execve\(' "$trace" | tail -n +2)
+        [[ -z $reached ]] || fail "ondrel $words reached out: $reached"
+    done
+    echo "ok: no connection and no other program"
+else
+    echo "skip: strace cannot trace here"
+fi
+rm -f "$trace"
 echo "1 passed, 0 failed"

@@ -41,3 +41,5 @@ QColor lightButtonFace(const QPalette &palette)
     const QColor face = palette.color(QPalette::Active, QPalette::Button);
     return contrastRatio(face, LiveBlue) >= TextContrast ? face : LightFace;
 }
+
+QColor lightFace() { return LightFace; }

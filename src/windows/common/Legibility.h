@@ -19,3 +19,6 @@ QColor legibleOn(const QColor &background, const QColor &preferred, double minim
 // cells and the red frame vanish on a dark one. The palette's own face is kept
 // when the blue cells stand out on it.
 QColor lightButtonFace(const QPalette &palette);
+// The light face itself: Qt's own light palette has it, and pictures made
+// with no window are drawn on it.
+QColor lightFace();

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Universe.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What a pattern becomes: worked out on a copy of the universe's cells, so it
+// can run on any thread while the universe goes on as it is.
+
+namespace universe {
+
+struct Identity {
+    enum Kind { Empty, DiesOut, StillLife, Oscillator, Spaceship, NoRepetition };
+    Kind kind = Empty;
+    // DiesOut: the first generation with no live cell. Otherwise the first
+    // generation G from which the universe repeats itself exactly.
+    std::int64_t generation = 0;
+    // The smallest P for which generation G + P is generation G moved by
+    // (dx, dy): to the right and down, each the shortest way round the
+    // universe, so from -90 to 90; 0, 0 for still lifes and oscillators.
+    std::int64_t period = 0;
+    int dx = 0, dy = 0;
+    std::int64_t limit = 0;  // NoRepetition: how many generations were searched
+    bool operator==(const Identity &) const = default;
+};
+
+// How far the search goes: past any pattern this universe settles into in
+// practice, and within a few seconds.
+constexpr std::int64_t IdentifyLimit = 1000000;
+
+// Told now and then how far a search has come.
+class IdentifyProgress {
+public:
+    virtual ~IdentifyProgress() = default;
+    // `done` of about `total` generations are computed; returning false
+    // cancels the search.
+    virtual bool carryOn(std::int64_t done, std::int64_t total) = 0;
+};
+
+// What `cells` become under the mode `orlo` (0 cyclic, 1 open), searching the
+// generations 0 to `limit` (at most 2^31 - 1); nothing when cancelled. The
+// cells are taken as a universe holds them (Universe::state().cells).
+std::optional<Identity> identify(const Bits &cells, int orlo, IdentifyProgress *progress = nullptr,
+                                 std::int64_t limit = IdentifyLimit);
+
+// The identity as one line of text: "empty", "dies out at generation 12",
+// "oscillator, period 2, from generation 1103", "spaceship, period 4,
+// moving (1, 1)", "no repetition within 1000000 generations".
+std::string describe(const Identity &identity);
+
+}  // namespace universe
