@@ -91,6 +91,11 @@ public:
     std::int16_t NextGrid(int x, int y) const { return next_.test(x, y) ? -1 : 0; }
     int Orlo() const { return orlo_; }
     Rgb Color() const { return color_; }
+    // What the picture shows of cell (x, y), a function of the cell and the
+    // mode: its marker is shown when the cell is live or on the open frame,
+    // and red on the open frame.
+    bool markerShown(int x, int y) const { return grid_.test(x, y) || (orlo_ != 0 && onFrame(x, y)); }
+    Rgb markerColor(int x, int y) const { return orlo_ != 0 && onFrame(x, y) ? FrameColor : color_; }
     bool StopFlag() const { return stopFlag_; }
     void SetStopFlag(bool stop) { stopFlag_ = stop; }
 

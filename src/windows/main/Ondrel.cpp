@@ -175,11 +175,6 @@ QColor Ondrel::markerColor(int k) const
     return sfondo_->shapeColor(firstMarkerShape_ + k - 1);
 }
 
-int Ondrel::universeBound() const
-{
-    return espanso_ ? espanso_->tag().toShort() : int(universe::Last);
-}
-
 Espanso *Ondrel::zoomWindow()
 {
     if (!espanso_)
@@ -242,7 +237,7 @@ void Ondrel::configClicked()
 void Ondrel::clearClicked()
 {
     apply(commands::ClearClicked);
-    universeWillChange();
+    editable_.willChange();
     universe_.ClearInterior();
 }
 
@@ -329,7 +324,7 @@ void Ondrel::stopClicked()
 void Ondrel::stepClicked()
 {
     apply(commands::StepClicked);
-    universeWillChange();
+    editable_.willChange();
     universe_.CountCells();
     universe_.NextGeneration();
     showCounters();
@@ -337,7 +332,7 @@ void Ondrel::stepClicked()
 
 void Ondrel::borderClicked(int index)
 {
-    universeWillChange();
+    editable_.willChange();
     universe_.SetBorderMode(index);
 }
 
@@ -358,7 +353,7 @@ void Ondrel::surfacePressed(Qt::MouseButton button, QPointF position)
         zoomWindow()->show();
         return;
     }
-    universeWillChange();
+    editable_.willChange();
     universe_.ToggleCell(cell.x(), cell.y());
 }
 

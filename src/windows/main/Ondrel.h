@@ -2,6 +2,7 @@
 
 #include "CommandStates.h"
 #include "CounterReadOut.h"
+#include "EditableUniverse.h"
 #include "History.h"
 #include "MainWindowLink.h"
 #include "Pace.h"
@@ -34,19 +35,22 @@ public:
     Ondrel();
     ~Ondrel() override;
 
-    // MainWindowLink: what the other windows and the pattern transfer use.
-    int universeBound() const override;
-    int Orlo() const override { return universe_.Orlo(); }
-    universe::Rgb Color() const override { return universe_.Color(); }
-    bool markerVisible(int k) const override;  // marker k = x * 181 + y + 1, 1 to 32761
-    void CopiaEspanso(bool flag, int x, int y) override { universe_.CopiaEspanso(flag, x, y); }
-    void universeWillChange() override { history_.record(universe_.state()); }
+    // MainWindowLink and PatternInbox::Host: what the other windows and the
+    // pattern transfer use.
+    universe::EditableUniverse &editableUniverse() override { return editable_; }
     int XE() const override { return xe_; }
     int YE() const override { return ye_; }
     QWidget *mainWindow() override { return this; }
     void zoomWindowActivated() override;
     void secondaryWindowClosed(const QWidget *window, Leaving how) override;
 
+    // The universe's mode and colour, and a cell set as the zoom window sets it.
+    int Orlo() const { return universe_.Orlo(); }
+    universe::Rgb Color() const { return universe_.Color(); }
+    void CopiaEspanso(bool flag, int x, int y) { universe_.CopiaEspanso(flag, x, y); }
+
+    // What the surface shows of marker k (universe::markerIndex).
+    bool markerVisible(int k) const;
     QColor markerColor(int k) const;
 
     // A pattern file named on the command line comes in as "Load" and OK bring it.
@@ -90,7 +94,6 @@ private:
     // PatternInbox::Host: a pattern can come in while "Load" could be clicked
     // and go out while "Save" could.
     QWidget *window() override { return this; }
-    UniverseLink &universeLink() override { return *this; }
     bool canLoad() const override;
     bool canSave() const override;
     void patternLoaded() override;
@@ -128,6 +131,7 @@ private:
     std::unique_ptr<Salva> salva_;
     PatternInbox *inbox_;
     universe::History history_;
+    universe::UndoableUniverse editable_{universe_, history_};
     universe::Pace pace_;
     RunPacer pacer_;
     bool running_ = false;

@@ -5,6 +5,7 @@
 #include "CellGrid.h"
 #include "CommandHelp.h"
 #include "Controls.h"
+#include "EditableUniverse.h"
 #include "Legibility.h"
 #include "Surface.h"
 #include "X11Window.h"
@@ -52,8 +53,7 @@ Espanso::Espanso(MainWindowLink &main) : SecondaryWindow(main, QStringLiteral("E
                                    sfondo_->shapeRect(templateShape_).size()},
                                   QPoint(Centre, Centre), {{Qt::Key_Space, Qt::LeftButton}});
     sfondo_->setCellDescription([this](QPoint c) {
-        const int side = bound() + 1;
-        return describeCell(universeColumn(c.x(), side), universeRow(c.y(), side), square_.cell(c.x(), c.y()));
+        return describeCell(universeColumn(c.x()), universeRow(c.y()), square_.cell(c.x(), c.y()));
     });
 
     QPushButton *flipH = makeButton(this, "FlipH", QStringLiteral("Flip O"), {8, 312, 41, 33});
@@ -110,20 +110,20 @@ int Espanso::pitchY() const
 
 // The zoom mapping: zoom cell (12, 12) is (XE, YE), and the square wraps
 // around the universe's edges in both universe modes.
-int Espanso::universeColumn(int i, int side) const
+int Espanso::universeColumn(int i) const
 {
-    return (main_.XE() + i - Centre + side) % side;
+    return (main_.XE() + i - Centre + universe::Side) % universe::Side;
 }
 
-int Espanso::universeRow(int j, int side) const
+int Espanso::universeRow(int j) const
 {
-    return (main_.YE() + j - Centre + side) % side;
+    return (main_.YE() + j - Centre + universe::Side) % universe::Side;
 }
 
 void Espanso::paintCell(int i, int j, bool live)
 {
     sfondo_->setShapeColor(squareShape(i, j),
-                           live ? toQColor(main_.Color()) : sfondo_->background());
+                           live ? toQColor(main_.editableUniverse().Color()) : sfondo_->background());
 }
 
 // The opening runs when the program shows the window, once per showing. The
@@ -143,14 +143,13 @@ void Espanso::opening()
     // not known before the first showing.
     placeClientAreaOn(this, main_.mainWindow());
 
-    const int a = bound();
-    const int side = a + 1;
-    placeSeamLine(lineY_, main_.XE(), a, true);
-    placeSeamLine(lineX_, main_.YE(), a, false);
+    placeSeamLine(lineY_, main_.XE(), true);
+    placeSeamLine(lineX_, main_.YE(), false);
 
-    square_.fill([&](int i, int j) {
-        return main_.markerVisible(universeColumn(i, side) * side + universeRow(j, side) + 1);
-    });
+    // The square shows the universe as the main window does, the red frame
+    // of the open universe included.
+    const universe::EditableUniverse &universe = main_.editableUniverse();
+    square_.fill([&](int i, int j) { return universe.markerShown(universeColumn(i), universeRow(j)); });
 
     ascissa_->clear();
     ordinata_->clear();
@@ -158,8 +157,9 @@ void Espanso::opening()
 
 // A seam line lies on the border line before the zoom column (or row) that
 // shows universe column (or row) 0; it is hidden where the square does not wrap.
-void Espanso::placeSeamLine(int line, int centre, int bound, bool vertical)
+void Espanso::placeSeamLine(int line, int centre, bool vertical)
 {
+    const int bound = universe::Last;
     if (centre >= Centre + 1 && centre <= bound - (Centre + 1)) {
         sfondo_->setShapeVisible(line, false);
         return;
@@ -178,10 +178,9 @@ QPoint Espanso::cellUnder(QPointF position) const
 
 void Espanso::surfaceMoved(QPointF position)
 {
-    const int side = bound() + 1;
     const QPoint cell = cellUnder(position);
-    ascissa_->setText(QString::number(universeColumn(cell.x(), side)));
-    ordinata_->setText(QString::number(universeRow(cell.y(), side)));
+    ascissa_->setText(QString::number(universeColumn(cell.x())));
+    ordinata_->setText(QString::number(universeRow(cell.y())));
 }
 
 // Any button toggles. The closing border line (column or row 25) holds no
@@ -194,12 +193,11 @@ void Espanso::surfacePressed(Qt::MouseButton, QPointF position)
 
 void Espanso::okClicked()
 {
-    const int side = bound() + 1;
-    main_.universeWillChange();
+    universe::EditableUniverse &universe = main_.editableUniverse();
+    universe.willChange();
     for (int i = 0; i < Side; ++i)
         for (int j = 0; j < Side; ++j)
-            main_.CopiaEspanso(square_.cell(i, j), std::int16_t(universeColumn(i, side)),
-                               std::int16_t(universeRow(j, side)));
+            universe.CopiaEspanso(square_.cell(i, j), universeColumn(i), universeRow(j));
     leave();
 }
 

@@ -22,7 +22,8 @@ public:
 
     explicit Espanso(MainWindowLink &main);
 
-    // The universe bound published by the main window ("180").
+    // The universe bound as the main window publishes it at start-up ("180");
+    // the window itself takes the bound from the universe.
     QString tag() const { return tag_; }
     void setTag(const QString &tag) { tag_ = tag; }
 
@@ -46,12 +47,11 @@ private slots:
 
 private:
     void opening();
-    void placeSeamLine(int line, int centre, int bound, bool vertical);
-    int bound() const { return std::int16_t(tag_.toShort()); }
+    void placeSeamLine(int line, int centre, bool vertical);
     int pitchX() const;
     int pitchY() const;
-    int universeColumn(int i, int side) const;
-    int universeRow(int j, int side) const;
+    int universeColumn(int i) const;
+    int universeRow(int j) const;
     QPoint cellUnder(QPointF position) const;
     // ZoomSquare::Painter: a square shows its cell in the live colour or the surface's back colour.
     void paintCell(int i, int j, bool live) override;
