@@ -2,12 +2,12 @@
 
 #include "AppIcon.h"
 #include "Caric.h"
-#include "CellGrid.h"
 #include "CommandHelp.h"
 #include "Controls.h"
 #include "Espanso.h"
 #include "Legibility.h"
 #include "MainWindowAccess.h"
+#include "PatternInbox.h"
 #include "Placement.h"
 #include "Salva.h"
 #include "Surface.h"
@@ -17,15 +17,30 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShortcut>
-#include <algorithm>
 
+// What the pattern inbox needs of the window: a pattern can come in while
+// "Load" could be clicked and go out while "Save" could.
+class Ondrel::InboxHost : public PatternInbox::Host {
+public:
+    explicit InboxHost(Ondrel &window) : window_(window) {}
+    QWidget *window() override { return &window_; }
+    universe::EditableUniverse &editableUniverse() override { return window_.editable_; }
+    bool canLoad() const override { return window_.isEnabled() && window_.carica_->isEnabled(); }
+    bool canSave() const override { return window_.isEnabled() && window_.memo_->isEnabled(); }
+    void patternLoaded() override
+    {
+        window_.apply(commands::LoadClicked);
+        window_.apply(commands::LoadOkWithFile);
+    }
+
+private:
+    Ondrel &window_;
+};
 
 Ondrel::Ondrel()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -37,24 +52,44 @@ Ondrel::Ondrel()
     setFixedSize(ClientWidth, ClientHeight);
     useSmallFont(this);
 
+    buildSurface();
+    buildCommands();
+    buildOptions();
+    commandWidgets_.control = {start_, fine_, passo_, configura_, cancella_, memo_, carica_, esci_,
+                               bordo_[0], sfondo_, this};
+    commandWidgets_.secondOption = bordo_[1];
+    apply(commands::StartUp);
+    buildReadOuts();
+    connectCommands();
+    addShortcuts();
+    addMainWindowHelp(this);
+
+    startUp();
+    centreOnItsScreen(this);
+    askForNoControlBox(this);
+}
+
+void Ondrel::buildSurface()
+{
     sfondo_ = new Surface(QSize(542, 542), this);
     sfondo_->setObjectName(QStringLiteral("Sfondo"));
     sfondo_->move(0, 0);
     sfondo_->setBackground(lightButtonFace(palette()));
-    sfondo_->reserveShapes(1 + universe::MarkerCount);  // Cella(0) and the markers
-    templateShape_ = sfondo_->addSquare(QRect(272, 272, Pitch, Pitch), toQColor(universe::LiveColor),
-                                        false, sfondo_->background(), false);
+    view_.attach(sfondo_);
     // The keys press the cell under the cursor as the buttons do: Space is the
     // left button, Return and the Menu key the right.
-    sfondo_->enableKeyboardCursor({QSize(universe::Side, universe::Side), QSize(Pitch, Pitch), QSize(Pitch, Pitch)},
-                                  QPoint(90, 90),
+    const QSize pitch(UniverseView::Pitch, UniverseView::Pitch);
+    sfondo_->enableKeyboardCursor({QSize(universe::Side, universe::Side), pitch, pitch}, QPoint(90, 90),
                                   {{Qt::Key_Space, Qt::LeftButton},
                                    {Qt::Key_Return, Qt::RightButton},
                                    {Qt::Key_Enter, Qt::RightButton},
                                    {Qt::Key_Menu, Qt::RightButton}});
     sfondo_->setCellDescription(
         [this](QPoint c) { return describeCell(c.x(), c.y(), universe_.Grid(c.x(), c.y())); });
+}
 
+void Ondrel::buildCommands()
+{
     start_ = makeButton(this, "Start", QStringLiteral("Start"), {0, 552, 41, 25});
     memo_ = makeButton(this, "Memo", QStringLiteral("Save"), {48, 552, 41, 25});
     cancella_ = makeButton(this, "Cancella", QStringLiteral("Clear"), {96, 552, 41, 25});
@@ -63,7 +98,10 @@ Ondrel::Ondrel()
     carica_ = makeButton(this, "Carica", QStringLiteral("Load"), {48, 584, 41, 25});
     configura_ = makeButton(this, "Configura", QStringLiteral("Config"), {96, 584, 41, 25});
     passo_ = makeButton(this, "Passo", QStringLiteral("Step"), {144, 584, 41, 25});
+}
 
+void Ondrel::buildOptions()
+{
     QGroupBox *universo = makeGroup(this, "Frame1", QStringLiteral("Universo"), {192, 560, 121, 41});
     bordo_[0] = new QRadioButton(QStringLiteral("Ciclico"), universo);
     bordo_[0]->setObjectName(QStringLiteral("Bordo0"));
@@ -80,12 +118,10 @@ Ondrel::Ondrel()
     bordoGroup_ = new QButtonGroup(this);
     bordoGroup_->addButton(bordo_[0], 0);
     bordoGroup_->addButton(bordo_[1], 1);
+}
 
-    commandWidgets_.control = {start_, fine_, passo_, configura_, cancella_, memo_, carica_, esci_,
-                               bordo_[0], sfondo_, this};
-    commandWidgets_.secondOption = bordo_[1];
-    apply(commands::StartUp);
-
+void Ondrel::buildReadOuts()
+{
     QGroupBox *coordinate = makeGroup(this, "Coordinate", QStringLiteral("Coordinate"), {320, 560, 89, 41});
     ascissa_ = makeReadOut(coordinate, "Ascissa", {8, 16, 33, 19}, QString());
     ordinata_ = makeReadOut(coordinate, "Ordinata", {48, 16, 33, 19}, QString());
@@ -97,7 +133,10 @@ Ondrel::Ondrel()
                          QStringLiteral("Cellule (cells): the live cells, counted when a Step or a run begins."));
     generationCounter_.emplace(iterazioni_, QStringLiteral("generations"),
                                QStringLiteral("Iterazioni (iterations): the generations of the last Step or run."));
+}
 
+void Ondrel::connectCommands()
+{
     connect(configura_, &QPushButton::clicked, this, &Ondrel::configClicked);
     connect(cancella_, &QPushButton::clicked, this, &Ondrel::clearClicked);
     connect(esci_, &QPushButton::clicked, this, &Ondrel::exitClicked);
@@ -114,7 +153,15 @@ Ondrel::Ondrel()
     });
     connect(sfondo_, &Surface::pressed, this, &Ondrel::surfacePressed);
     connect(sfondo_, &Surface::moved, this, &Ondrel::surfaceMoved);
-    inbox_ = new PatternInbox(*this);
+    connect(&run_, &RunLoop::countersChanged, this, &Ondrel::runCountersChanged);
+    connect(&run_, &RunLoop::rateChanged, this, [this] { generationCounter_->showDetails(run_.rateText()); });
+}
+
+// Ctrl+V, Ctrl+C and the drops come with the pattern inbox.
+void Ondrel::addShortcuts()
+{
+    inboxHost_ = std::make_unique<InboxHost>(*this);
+    inbox_ = std::make_unique<PatternInbox>(*inboxHost_);
     const auto shortcut = [this](const QKeySequence &keys, void (Ondrel::*slot)()) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
     };
@@ -127,13 +174,6 @@ Ondrel::Ondrel()
     for (const QKeyCombination faster : {Qt::Key_Plus | Qt::NoModifier, Qt::Key_Plus | Qt::ShiftModifier,
                                          Qt::Key_Plus | Qt::KeypadModifier, Qt::Key_Equal | Qt::NoModifier})
         shortcut(QKeySequence(faster), &Ondrel::faster);
-    addMainWindowHelp(this);
-
-    startUp();
-
-    if (QScreen *screen = this->screen())
-        move(centredTopLeft(size(), screen->availableGeometry()));
-    askForNoControlBox(this);
 }
 
 Ondrel::~Ondrel() = default;
@@ -145,57 +185,11 @@ void Ondrel::startUp()
     zoomWindow()->setTag(QStringLiteral("180"));
 }
 
-void Ondrel::createMarker(int k, int x, int y, universe::Rgb color)
-{
-    // A copy of the template Cella(0), whose size is the pitch.
-    const QSize pitch = sfondo_->shapeRect(templateShape_).size();
-    const int id = sfondo_->addCopy(templateShape_, QPoint(x * pitch.width(), y * pitch.height()));
-    sfondo_->setShapeColor(id, toQColor(color));
-    if (k == 1)
-        firstMarkerShape_ = id;
-}
-
-void Ondrel::setMarkerVisible(int k, bool visible)
-{
-    sfondo_->setShapeVisible(firstMarkerShape_ + k - 1, visible);
-}
-
-void Ondrel::setMarkerColor(int k, universe::Rgb color)
-{
-    sfondo_->setShapeColor(firstMarkerShape_ + k - 1, toQColor(color));
-}
-
-bool Ondrel::markerVisible(int k) const
-{
-    return sfondo_->isShapeVisible(firstMarkerShape_ + k - 1);
-}
-
-QColor Ondrel::markerColor(int k) const
-{
-    return sfondo_->shapeColor(firstMarkerShape_ + k - 1);
-}
-
 Espanso *Ondrel::zoomWindow()
 {
     if (!espanso_)
         espanso_ = std::make_unique<Espanso>(*this);
     return espanso_.get();
-}
-
-bool Ondrel::canLoad() const
-{
-    return isEnabled() && carica_->isEnabled();
-}
-
-bool Ondrel::canSave() const
-{
-    return isEnabled() && memo_->isEnabled();
-}
-
-void Ondrel::patternLoaded()
-{
-    apply(commands::LoadClicked);
-    apply(commands::LoadOkWithFile);
 }
 
 void Ondrel::loadFromCommandLine(const QString &path)
@@ -226,7 +220,7 @@ void Ondrel::showCounters(bool details)
     if (!details)
         return;
     liveCounter_->showDetails();
-    generationCounter_->showDetails(runRate_);
+    generationCounter_->showDetails(run_.rateText());
 }
 
 void Ondrel::configClicked()
@@ -257,67 +251,31 @@ void Ondrel::saveClicked()
     salva_->show();
 }
 
+// The whole run is one step of the history, back to the universe as it was
+// before "Start".
 void Ondrel::startClicked()
 {
     apply(commands::StartClicked);
     ascissa_->clear();
     ordinata_->clear();
-
-    // The whole run is one step of the history, back to the universe as it
-    // was before "Start".
     const universe::Universe::State beforeRun = universe_.state();
-    universe_.CountCells();
-    universe_.SetStopFlag(false);
-    universe_.SetGenerations(0);
-    showCounters();
-
-    // The run: a generation, then one turn of the event loop, in which the
-    // screen is repainted and "Stop" can be clicked. The counters' texts are
-    // written every generation, but their pixels follow at the screen's rate:
-    // repainting a styled text box costs more than a whole generation, and no
-    // one can read a counter that changes faster than the screen.
-    const qreal rate = screen() && screen()->refreshRate() > 0 ? screen()->refreshRate() : 60;
-    const qint64 paintInterval = qint64(1e9 / rate);
-    QElapsedTimer sincePaint;
-    sincePaint.start();
-    // At a set pace the event loop goes on turning until the next generation is due.
-    QElapsedTimer runTime;
-    runTime.start();
-    const auto rateSoFar = [&] { return universe_.Generations() / std::max(runTime.nsecsElapsed() * 1e-9, 1e-9); };
-    qint64 rateShownAt = 0;
-    pacer_.start(pace_.generationsPerSecond());
-    running_ = true;
-    while (!universe_.StopFlag()) {
-        universe_.NextGeneration();
-        const bool paintCounters = sincePaint.nsecsElapsed() >= paintInterval;
-        if (paintCounters)
-            sincePaint.restart();
-        cellule_->setUpdatesEnabled(paintCounters);
-        iterazioni_->setUpdatesEnabled(paintCounters);
-        showCounters(paintCounters);
-        if (runTime.elapsed() - rateShownAt >= 500) {
-            rateShownAt = runTime.elapsed();
-            showRunRate(rateSoFar());
-        }
-        QCoreApplication::processEvents();
-        if (!universe_.StopFlag())
-            pacer_.waitForNextGeneration();
-    }
-    running_ = false;
+    const bool closeRequested = run_.run();
     history_.record(beforeRun);
-    showRunRate(rateSoFar());
-    showCounters();
-    cellule_->setUpdatesEnabled(true);
-    iterazioni_->setUpdatesEnabled(true);
-
-    if (closeRequested_)
+    if (closeRequested)
         exitClicked();
+}
+
+// During a run the counters' pixels follow only when the run says so.
+void Ondrel::runCountersChanged(bool paint)
+{
+    cellule_->setUpdatesEnabled(paint);
+    iterazioni_->setUpdatesEnabled(paint);
+    showCounters(paint);
 }
 
 void Ondrel::stopClicked()
 {
-    universe_.SetStopFlag(true);
-    pacer_.interrupt();
+    run_.stop();
     apply(commands::StopClicked);
 }
 
@@ -336,15 +294,9 @@ void Ondrel::borderClicked(int index)
     universe_.SetBorderMode(index);
 }
 
-// The cell under a position of the drawing area; the template's size is the pitch.
-QPoint Ondrel::cellUnder(QPointF position) const
-{
-    return cellAt(position, sfondo_->shapeRect(templateShape_).size());
-}
-
 void Ondrel::surfacePressed(Qt::MouseButton button, QPointF position)
 {
-    const QPoint cell = cellUnder(position);
+    const QPoint cell = view_.cellUnder(position);
     if (!universe::inUniverse(cell.x(), cell.y()))
         return;
     if (button != Qt::LeftButton) {
@@ -359,7 +311,7 @@ void Ondrel::surfacePressed(Qt::MouseButton button, QPointF position)
 
 void Ondrel::surfaceMoved(QPointF position)
 {
-    const QPoint cell = cellUnder(position);
+    const QPoint cell = view_.cellUnder(position);
     ascissa_->setText(QString::number(cell.x()));
     ordinata_->setText(QString::number(cell.y()));
 }
@@ -394,10 +346,8 @@ void Ondrel::closeEvent(QCloseEvent *event)
             secondary->activateWindow();
             return;
         }
-    if (running_) {
-        closeRequested_ = true;
-        universe_.SetStopFlag(true);
-        pacer_.interrupt();
+    if (run_.isRunning()) {
+        run_.requestClose();
         return;
     }
     exitClicked();
@@ -405,42 +355,32 @@ void Ondrel::closeEvent(QCloseEvent *event)
 
 void Ondrel::undo()
 {
-    if (isEnabled() && !running_ && history_.undo(universe_))
+    if (isEnabled() && !run_.isRunning() && history_.undo(universe_))
         showCounters();
 }
 
 void Ondrel::redo()
 {
-    if (isEnabled() && !running_ && history_.redo(universe_))
+    if (isEnabled() && !run_.isRunning() && history_.redo(universe_))
         showCounters();
 }
 
 void Ondrel::slower()
 {
-    if (pace_.slower())
+    if (run_.slower())
         paceChanged();
 }
 
 void Ondrel::faster()
 {
-    if (pace_.faster())
+    if (run_.faster())
         paceChanged();
 }
 
-// The title shows a pace that is not the unlimited one; a run going on takes
-// the new pace from its next generation.
+// The title shows a pace that is not the unlimited one.
 void Ondrel::paceChanged()
 {
-    const int rate = pace_.generationsPerSecond();
+    const int rate = run_.pace().generationsPerSecond();
     setWindowTitle(rate == 0 ? QStringLiteral("Ondrel")
                              : QStringLiteral("Ondrel \u2013 %1 generations/s").arg(rate));
-    if (running_)
-        pacer_.setRate(rate);
-}
-
-void Ondrel::showRunRate(double generationsPerSecond)
-{
-    runRate_ = QStringLiteral("the run went at %1 generations per second")
-                   .arg(generationsPerSecond, 0, 'f', generationsPerSecond < 100 ? 1 : 0);
-    generationCounter_->showDetails(runRate_);
 }
