@@ -162,7 +162,7 @@ void Universe::CopiaEspanso(bool flag, int x, int y)
     setCell(x, y, flag);
 }
 
-void Universe::ToggleCell(int x, int y)
+void Universe::toggleCell(int x, int y)
 {
     if (!inUniverse(x, y))
         return;

@@ -76,7 +76,7 @@ public:
     void CopiaEspanso(bool flag, int x, int y);  // outside 0..180: ignored
     void SetBorderMode(int index);
     void ClearInterior();
-    void ToggleCell(int x, int y);  // the left press: frame cells of the open universe stay
+    void toggleCell(int x, int y);  // the left press: frame cells of the open universe stay
     void CountCells();
     void NextGeneration();
 
@@ -97,11 +97,11 @@ public:
     bool markerShown(int x, int y) const { return grid_.test(x, y) || (orlo_ != 0 && onFrame(x, y)); }
     Rgb markerColor(int x, int y) const { return orlo_ != 0 && onFrame(x, y) ? FrameColor : color_; }
     bool StopFlag() const { return stopFlag_; }
-    void SetStopFlag(bool stop) { stopFlag_ = stop; }
+    void setStopFlag(bool stop) { stopFlag_ = stop; }
 
-    int LiveCount() const { return liveCount_; }
-    std::int64_t Generations() const { return generations_; }
-    void SetGenerations(std::int64_t generations) { generations_ = generations; }
+    int liveCount() const { return liveCount_; }
+    std::int64_t generations() const { return generations_; }
+    void setGenerations(std::int64_t generations) { generations_ = generations; }
 
 private:
     void setCell(int x, int y, bool live);

@@ -64,7 +64,7 @@ QString ReadPattern(universe::EditableUniverse &universe, const QString &path, R
     return {};
 }
 
-QString ReadPatternText(universe::EditableUniverse &universe, const QByteArray &text)
+QString readPatternText(universe::EditableUniverse &universe, const QByteArray &text)
 {
     pattern::Reader reader(universe::Last);
     reader.feed(text.constData(), std::size_t(text.size()));
@@ -74,7 +74,7 @@ QString ReadPatternText(universe::EditableUniverse &universe, const QByteArray &
     return {};
 }
 
-QByteArray CopyPatternAsRle(const universe::EditableUniverse &universe)
+QByteArray copyPatternAsRle(const universe::EditableUniverse &universe)
 {
     const std::string text = pattern::formatRle(firstCell(universe), lastCell(universe), universe::Last / 2,
                                                 [&](int x, int y) { return universe.isLive(x, y); });

@@ -18,6 +18,6 @@ QString ReadPattern(universe::EditableUniverse &universe, const QString &path, R
 QString WritePattern(const universe::EditableUniverse &universe, const QString &path);
 
 // A pattern in any of the formats the reader knows, as pasted from the clipboard.
-QString ReadPatternText(universe::EditableUniverse &universe, const QByteArray &text);
+QString readPatternText(universe::EditableUniverse &universe, const QByteArray &text);
 // The live cells of the processed square as RLE, the format other programs read.
-QByteArray CopyPatternAsRle(const universe::EditableUniverse &universe);
+QByteArray copyPatternAsRle(const universe::EditableUniverse &universe);

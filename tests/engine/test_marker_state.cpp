@@ -16,9 +16,9 @@ using Change = std::function<void(universe::Universe &, universe::History &)>;
 void blinkerAndGlider(universe::Universe &u)
 {
     for (int y : {39, 40, 41})
-        u.ToggleCell(40, y);
+        u.toggleCell(40, y);
     for (auto [x, y] : {std::pair{2, 1}, {3, 2}, {1, 3}, {2, 3}, {3, 3}})
-        u.ToggleCell(x, y);
+        u.toggleCell(x, y);
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ private slots:
         });
         QTest::newRow("open, frame cells pressed") << Change([](auto &u, auto &) {
             u.SetBorderMode(1);
-            u.ToggleCell(0, 5);
+            u.toggleCell(0, 5);
             u.CopiaEspanso(false, 180, 7);
         });
         QTest::newRow("open, generations run onto the frame") << Change([](auto &u, auto &) {

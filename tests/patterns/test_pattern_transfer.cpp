@@ -46,7 +46,7 @@ struct Engine {
     void press(int x, int y)
     {
         edits.willChange();
-        universe.ToggleCell(x, y);
+        universe.toggleCell(x, y);
     }
     void open()
     {
@@ -156,8 +156,8 @@ QString TestPatternTransfer::state() const
     return QStringLiteral("grid %1\nnext %2\nmarkers %3\norlo %4 cellule %5 iterazioni %6 undo %7")
         .arg(liveCells(), nextGrid, shownMarkers())
         .arg(u.Orlo())
-        .arg(u.LiveCount())
-        .arg(u.Generations())
+        .arg(u.liveCount())
+        .arg(u.generations())
         .arg(engine_->history.undoSteps());
 }
 
@@ -319,8 +319,8 @@ void TestPatternTransfer::reads()
     engine_->press(3, 3);
     engine_->press(100, 100);
     const universe::Universe &u = engine_->universe;
-    const int liveCount = u.LiveCount();
-    const std::int64_t generations = u.Generations();
+    const int liveCount = u.liveCount();
+    const std::int64_t generations = u.generations();
     const universe::Universe::State before = u.state();
     const std::size_t steps = engine_->history.undoSteps();
     const QString path = dir_->filePath("in.lif");
@@ -345,8 +345,8 @@ void TestPatternTransfer::reads()
     if (open)
         QCOMPARE(engine_->picture.at(0, 5).color, universe::rgb(255, 0, 0));
 
-    QCOMPARE(u.LiveCount(), liveCount);
-    QCOMPARE(u.Generations(), generations);
+    QCOMPARE(u.liveCount(), liveCount);
+    QCOMPARE(u.generations(), generations);
 
     // The whole load is one step back.
     QCOMPARE(engine_->history.undoSteps(), steps + 1);

@@ -30,8 +30,8 @@ public:
     explicit InboxHost(Ondrel &window) : window_(window) {}
     QWidget *window() override { return &window_; }
     universe::EditableUniverse &editableUniverse() override { return window_.editable_; }
-    bool canLoad() const override { return window_.isEnabled() && window_.carica_->isEnabled(); }
-    bool canSave() const override { return window_.isEnabled() && window_.memo_->isEnabled(); }
+    bool canLoad() const override { return window_.isEnabled() && window_.load_->isEnabled(); }
+    bool canSave() const override { return window_.isEnabled() && window_.save_->isEnabled(); }
     void patternLoaded() override
     {
         window_.apply(commands::LoadClicked);
@@ -55,9 +55,9 @@ Ondrel::Ondrel()
     buildSurface();
     buildCommands();
     buildOptions();
-    commandWidgets_.control = {start_, fine_, passo_, configura_, cancella_, memo_, carica_, esci_,
-                               bordo_[0], sfondo_, this};
-    commandWidgets_.secondOption = bordo_[1];
+    commandWidgets_.control = {start_, stop_, step_, config_, clear_, save_, load_, exit_,
+                               border_[0], surface_, this};
+    commandWidgets_.secondOption = border_[1];
     apply(commands::StartUp);
     buildReadOuts();
     connectCommands();
@@ -71,88 +71,88 @@ Ondrel::Ondrel()
 
 void Ondrel::buildSurface()
 {
-    sfondo_ = new Surface(QSize(542, 542), this);
-    sfondo_->setObjectName(QStringLiteral("Sfondo"));
-    sfondo_->move(0, 0);
-    sfondo_->setBackground(lightButtonFace(palette()));
-    view_.attach(sfondo_);
+    surface_ = new Surface(QSize(542, 542), this);
+    surface_->setObjectName(QStringLiteral("Sfondo"));
+    surface_->move(0, 0);
+    surface_->setBackground(lightButtonFace(palette()));
+    view_.attach(surface_);
     // The keys press the cell under the cursor as the buttons do: Space is the
     // left button, Return and the Menu key the right.
     const QSize pitch(UniverseView::Pitch, UniverseView::Pitch);
-    sfondo_->enableKeyboardCursor({QSize(universe::Side, universe::Side), pitch, pitch}, QPoint(90, 90),
+    surface_->enableKeyboardCursor({QSize(universe::Side, universe::Side), pitch, pitch}, QPoint(90, 90),
                                   {{Qt::Key_Space, Qt::LeftButton},
                                    {Qt::Key_Return, Qt::RightButton},
                                    {Qt::Key_Enter, Qt::RightButton},
                                    {Qt::Key_Menu, Qt::RightButton}});
-    sfondo_->setCellDescription(
+    surface_->setCellDescription(
         [this](QPoint c) { return describeCell(c.x(), c.y(), universe_.Grid(c.x(), c.y())); });
 }
 
 void Ondrel::buildCommands()
 {
     start_ = makeButton(this, "Start", QStringLiteral("Start"), {0, 552, 41, 25});
-    memo_ = makeButton(this, "Memo", QStringLiteral("Save"), {48, 552, 41, 25});
-    cancella_ = makeButton(this, "Cancella", QStringLiteral("Clear"), {96, 552, 41, 25});
-    esci_ = makeButton(this, "Esci", QStringLiteral("Exit"), {144, 552, 41, 25});
-    fine_ = makeButton(this, "Fine", QStringLiteral("Stop"), {0, 584, 41, 25});
-    carica_ = makeButton(this, "Carica", QStringLiteral("Load"), {48, 584, 41, 25});
-    configura_ = makeButton(this, "Configura", QStringLiteral("Config"), {96, 584, 41, 25});
-    passo_ = makeButton(this, "Passo", QStringLiteral("Step"), {144, 584, 41, 25});
+    save_ = makeButton(this, "Memo", QStringLiteral("Save"), {48, 552, 41, 25});
+    clear_ = makeButton(this, "Cancella", QStringLiteral("Clear"), {96, 552, 41, 25});
+    exit_ = makeButton(this, "Esci", QStringLiteral("Exit"), {144, 552, 41, 25});
+    stop_ = makeButton(this, "Fine", QStringLiteral("Stop"), {0, 584, 41, 25});
+    load_ = makeButton(this, "Carica", QStringLiteral("Load"), {48, 584, 41, 25});
+    config_ = makeButton(this, "Configura", QStringLiteral("Config"), {96, 584, 41, 25});
+    step_ = makeButton(this, "Passo", QStringLiteral("Step"), {144, 584, 41, 25});
 }
 
 void Ondrel::buildOptions()
 {
-    QGroupBox *universo = makeGroup(this, "Frame1", QStringLiteral("Universo"), {192, 560, 121, 41});
-    bordo_[0] = new QRadioButton(QStringLiteral("Ciclico"), universo);
-    bordo_[0]->setObjectName(QStringLiteral("Bordo0"));
-    bordo_[0]->setGeometry(8, 16, 57, 17);
-    bordo_[0]->setChecked(true);
-    bordo_[1] = new QRadioButton(QStringLiteral("Aperto"), universo);
-    bordo_[1]->setObjectName(QStringLiteral("Bordo1"));
-    bordo_[1]->setGeometry(64, 16, 53, 17);
+    QGroupBox *universeBox = makeGroup(this, "Frame1", QStringLiteral("Universo"), {192, 560, 121, 41});
+    border_[0] = new QRadioButton(QStringLiteral("Ciclico"), universeBox);
+    border_[0]->setObjectName(QStringLiteral("Bordo0"));
+    border_[0]->setGeometry(8, 16, 57, 17);
+    border_[0]->setChecked(true);
+    border_[1] = new QRadioButton(QStringLiteral("Aperto"), universeBox);
+    border_[1]->setObjectName(QStringLiteral("Bordo1"));
+    border_[1]->setGeometry(64, 16, 53, 17);
     // The option captions only just fit their fixed width beside the indicator.
     QFont optionFont = font();
     optionFont.setPixelSize(10);
-    for (QRadioButton *option : bordo_)
+    for (QRadioButton *option : border_)
         option->setFont(optionFont);
-    bordoGroup_ = new QButtonGroup(this);
-    bordoGroup_->addButton(bordo_[0], 0);
-    bordoGroup_->addButton(bordo_[1], 1);
+    borderGroup_ = new QButtonGroup(this);
+    borderGroup_->addButton(border_[0], 0);
+    borderGroup_->addButton(border_[1], 1);
 }
 
 void Ondrel::buildReadOuts()
 {
-    QGroupBox *coordinate = makeGroup(this, "Coordinate", QStringLiteral("Coordinate"), {320, 560, 89, 41});
-    ascissa_ = makeReadOut(coordinate, "Ascissa", {8, 16, 33, 19}, QString());
-    ordinata_ = makeReadOut(coordinate, "Ordinata", {48, 16, 33, 19}, QString());
-    QGroupBox *celluleBox = makeGroup(this, "Frame2", QStringLiteral("Cellule"), {416, 560, 57, 41});
-    cellule_ = makeReadOut(celluleBox, "Cellule", {8, 16, 41, 19}, QStringLiteral("0"));
-    QGroupBox *iterazioniBox = makeGroup(this, "Frame0", QStringLiteral("Iterazioni"), {480, 560, 65, 41});
-    iterazioni_ = makeReadOut(iterazioniBox, "Iterazioni", {8, 16, 49, 19}, QStringLiteral("0"));
-    liveCounter_.emplace(cellule_, QStringLiteral("live cells"),
+    QGroupBox *coordinatesBox = makeGroup(this, "Coordinate", QStringLiteral("Coordinate"), {320, 560, 89, 41});
+    pointerX_ = makeReadOut(coordinatesBox, "Ascissa", {8, 16, 33, 19}, QString());
+    pointerY_ = makeReadOut(coordinatesBox, "Ordinata", {48, 16, 33, 19}, QString());
+    QGroupBox *liveCountBox = makeGroup(this, "Frame2", QStringLiteral("Cellule"), {416, 560, 57, 41});
+    QLineEdit *cellule = makeReadOut(liveCountBox, "Cellule", {8, 16, 41, 19}, QStringLiteral("0"));
+    QGroupBox *generationsBox = makeGroup(this, "Frame0", QStringLiteral("Iterazioni"), {480, 560, 65, 41});
+    QLineEdit *iterazioni = makeReadOut(generationsBox, "Iterazioni", {8, 16, 49, 19}, QStringLiteral("0"));
+    liveCounter_.emplace(cellule, QStringLiteral("live cells"),
                          QStringLiteral("Cellule (cells): the live cells, counted when a Step or a run begins."));
-    generationCounter_.emplace(iterazioni_, QStringLiteral("generations"),
+    generationCounter_.emplace(iterazioni, QStringLiteral("generations"),
                                QStringLiteral("Iterazioni (iterations): the generations of the last Step or run."));
 }
 
 void Ondrel::connectCommands()
 {
-    connect(configura_, &QPushButton::clicked, this, &Ondrel::configClicked);
-    connect(cancella_, &QPushButton::clicked, this, &Ondrel::clearClicked);
-    connect(esci_, &QPushButton::clicked, this, &Ondrel::exitClicked);
-    connect(carica_, &QPushButton::clicked, this, &Ondrel::loadClicked);
-    connect(memo_, &QPushButton::clicked, this, &Ondrel::saveClicked);
+    connect(config_, &QPushButton::clicked, this, &Ondrel::configClicked);
+    connect(clear_, &QPushButton::clicked, this, &Ondrel::clearClicked);
+    connect(exit_, &QPushButton::clicked, this, &Ondrel::exitClicked);
+    connect(load_, &QPushButton::clicked, this, &Ondrel::loadClicked);
+    connect(save_, &QPushButton::clicked, this, &Ondrel::saveClicked);
     connect(start_, &QPushButton::clicked, this, &Ondrel::startClicked);
-    connect(fine_, &QPushButton::clicked, this, &Ondrel::stopClicked);
-    connect(passo_, &QPushButton::clicked, this, &Ondrel::stepClicked);
+    connect(stop_, &QPushButton::clicked, this, &Ondrel::stopClicked);
+    connect(step_, &QPushButton::clicked, this, &Ondrel::stepClicked);
     // Only a change of the selected option switches the universe: clicking the
     // option already selected must not kill the frame cells again.
-    connect(bordoGroup_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    connect(borderGroup_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked)
             borderClicked(id);
     });
-    connect(sfondo_, &Surface::pressed, this, &Ondrel::surfacePressed);
-    connect(sfondo_, &Surface::moved, this, &Ondrel::surfaceMoved);
+    connect(surface_, &Surface::pressed, this, &Ondrel::surfacePressed);
+    connect(surface_, &Surface::moved, this, &Ondrel::surfaceMoved);
     connect(&run_, &RunLoop::countersChanged, this, &Ondrel::runCountersChanged);
     connect(&run_, &RunLoop::rateChanged, this, [this] { generationCounter_->showDetails(run_.rateText()); });
 }
@@ -181,15 +181,15 @@ Ondrel::~Ondrel() = default;
 void Ondrel::startUp()
 {
     universe_.InitUniverse();
-    iterazioni_->setText(QStringLiteral("0"));
+    generationCounter_->box()->setText(QStringLiteral("0"));
     zoomWindow()->setTag(QStringLiteral("180"));
 }
 
 Espanso *Ondrel::zoomWindow()
 {
-    if (!espanso_)
-        espanso_ = std::make_unique<Espanso>(*this);
-    return espanso_.get();
+    if (!zoomWindow_)
+        zoomWindow_ = std::make_unique<Espanso>(*this);
+    return zoomWindow_.get();
 }
 
 void Ondrel::loadFromCommandLine(const QString &path)
@@ -204,9 +204,9 @@ void Ondrel::zoomWindowActivated()
 
 void Ondrel::secondaryWindowClosed(const QWidget *window, Leaving how)
 {
-    if (window == espanso_.get())
+    if (window == zoomWindow_.get())
         apply(commands::ZoomClosed);
-    else if (window == caric_.get())
+    else if (window == loadDialog_.get())
         apply(how == Leaving::PatternLoaded ? commands::LoadOkWithFile : commands::LoadClosed);
     else
         apply(commands::SaveClosed);
@@ -215,8 +215,8 @@ void Ondrel::secondaryWindowClosed(const QWidget *window, Leaving how)
 
 void Ondrel::showCounters(bool details)
 {
-    liveCounter_->show(universe_.LiveCount());
-    generationCounter_->show(universe_.Generations());
+    liveCounter_->show(universe_.liveCount());
+    generationCounter_->show(universe_.generations());
     if (!details)
         return;
     liveCounter_->showDetails();
@@ -238,17 +238,17 @@ void Ondrel::clearClicked()
 void Ondrel::loadClicked()
 {
     apply(commands::LoadClicked);
-    if (!caric_)
-        caric_ = std::make_unique<Caric>(*this);
-    caric_->show();
+    if (!loadDialog_)
+        loadDialog_ = std::make_unique<Caric>(*this);
+    loadDialog_->show();
 }
 
 void Ondrel::saveClicked()
 {
     apply(commands::SaveClicked);
-    if (!salva_)
-        salva_ = std::make_unique<Salva>(*this);
-    salva_->show();
+    if (!saveDialog_)
+        saveDialog_ = std::make_unique<Salva>(*this);
+    saveDialog_->show();
 }
 
 // The whole run is one step of the history, back to the universe as it was
@@ -256,8 +256,8 @@ void Ondrel::saveClicked()
 void Ondrel::startClicked()
 {
     apply(commands::StartClicked);
-    ascissa_->clear();
-    ordinata_->clear();
+    pointerX_->clear();
+    pointerY_->clear();
     const universe::Universe::State beforeRun = universe_.state();
     const bool closeRequested = run_.run();
     history_.record(beforeRun);
@@ -268,8 +268,8 @@ void Ondrel::startClicked()
 // During a run the counters' pixels follow only when the run says so.
 void Ondrel::runCountersChanged(bool paint)
 {
-    cellule_->setUpdatesEnabled(paint);
-    iterazioni_->setUpdatesEnabled(paint);
+    liveCounter_->box()->setUpdatesEnabled(paint);
+    generationCounter_->box()->setUpdatesEnabled(paint);
     showCounters(paint);
 }
 
@@ -306,14 +306,14 @@ void Ondrel::surfacePressed(Qt::MouseButton button, QPointF position)
         return;
     }
     editable_.willChange();
-    universe_.ToggleCell(cell.x(), cell.y());
+    universe_.toggleCell(cell.x(), cell.y());
 }
 
 void Ondrel::surfaceMoved(QPointF position)
 {
     const QPoint cell = view_.cellUnder(position);
-    ascissa_->setText(QString::number(cell.x()));
-    ordinata_->setText(QString::number(cell.y()));
+    pointerX_->setText(QString::number(cell.x()));
+    pointerY_->setText(QString::number(cell.y()));
 }
 
 // "Exit" unloads the other windows and ends the program; main() owns the main
@@ -327,9 +327,9 @@ void Ondrel::exitClicked()
 // The load dialog, the save dialog and the zoom window, in this order.
 void Ondrel::unloadAll()
 {
-    caric_.reset();
-    salva_.reset();
-    espanso_.reset();
+    loadDialog_.reset();
+    saveDialog_.reset();
+    zoomWindow_.reset();
 }
 
 // A close request from the window system is the "Exit" command; during a run
@@ -340,7 +340,7 @@ void Ondrel::unloadAll()
 void Ondrel::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    for (QWidget *secondary : std::initializer_list<QWidget *>{espanso_.get(), caric_.get(), salva_.get()})
+    for (QWidget *secondary : std::initializer_list<QWidget *>{zoomWindow_.get(), loadDialog_.get(), saveDialog_.get()})
         if (secondary && secondary->isVisible()) {
             secondary->raise();
             secondary->activateWindow();

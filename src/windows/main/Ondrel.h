@@ -66,11 +66,11 @@ public:
     const universe::Pace &pace() const { return run_.pace(); }
 
     Espanso *zoomWindow();  // created, hidden, on first use
-    Caric *loadDialog() const { return caric_.get(); }  // null until first shown
-    Salva *saveDialog() const { return salva_.get(); }
+    Caric *loadDialog() const { return loadDialog_.get(); }  // null until first shown
+    Salva *saveDialog() const { return saveDialog_.get(); }
 
     const universe::Universe &universe() const { return universe_; }
-    Surface *surface() const { return sfondo_; }
+    Surface *surface() const { return surface_; }
     bool isRunning() const { return run_.isRunning(); }
 
 protected:
@@ -113,19 +113,19 @@ private:
     universe::History history_;
     universe::UndoableUniverse editable_{universe_, history_};
     RunLoop run_{universe_, *this};
-    Surface *sfondo_;
-    QPushButton *start_, *memo_, *cancella_, *esci_, *fine_, *carica_, *configura_, *passo_;
-    QRadioButton *bordo_[2];
-    QButtonGroup *bordoGroup_;
-    QLineEdit *ascissa_, *ordinata_, *cellule_, *iterazioni_;
+    Surface *surface_;
+    QPushButton *start_, *save_, *clear_, *exit_, *stop_, *load_, *config_, *step_;
+    QRadioButton *border_[2];
+    QButtonGroup *borderGroup_;
+    QLineEdit *pointerX_, *pointerY_;  // the cell under the pointer
     commands::Widgets commandWidgets_;
     std::optional<CounterReadOut> liveCounter_;
     std::optional<CounterReadOut> generationCounter_;
     int xe_ = 0;
     int ye_ = 0;
-    std::unique_ptr<Espanso> espanso_;
-    std::unique_ptr<Caric> caric_;
-    std::unique_ptr<Salva> salva_;
+    std::unique_ptr<Espanso> zoomWindow_;
+    std::unique_ptr<Caric> loadDialog_;
+    std::unique_ptr<Salva> saveDialog_;
     std::unique_ptr<InboxHost> inboxHost_;
     std::unique_ptr<PatternInbox> inbox_;  // goes before its host
 };

@@ -32,14 +32,14 @@ void PatternInbox::paste()
         return;
     const QMimeData *data = QApplication::clipboard()->mimeData();
     const QByteArray text = data ? data->text().toUtf8() : QByteArray();
-    loaded(ReadPatternText(host_.editableUniverse(), text));
+    loaded(readPatternText(host_.editableUniverse(), text));
 }
 
 void PatternInbox::copy()
 {
     if (!host_.canSave())
         return;
-    QApplication::clipboard()->setText(QString::fromLatin1(CopyPatternAsRle(host_.editableUniverse())));
+    QApplication::clipboard()->setText(QString::fromLatin1(copyPatternAsRle(host_.editableUniverse())));
 }
 
 void PatternInbox::loadFile(const QString &path)

@@ -20,8 +20,8 @@ RunLoop::RunLoop(universe::Universe &universe, QWidget &window) : universe_(univ
 bool RunLoop::run()
 {
     universe_.CountCells();
-    universe_.SetStopFlag(false);
-    universe_.SetGenerations(0);
+    universe_.setStopFlag(false);
+    universe_.setGenerations(0);
     closeRequested_ = false;
     emit countersChanged(true);
 
@@ -32,7 +32,7 @@ bool RunLoop::run()
     sincePaint.start();
     QElapsedTimer runTime;
     runTime.start();
-    const auto rateSoFar = [&] { return universe_.Generations() / std::max(runTime.nsecsElapsed() * 1e-9, 1e-9); };
+    const auto rateSoFar = [&] { return universe_.generations() / std::max(runTime.nsecsElapsed() * 1e-9, 1e-9); };
     qint64 rateShownAt = 0;
     pacer_.start(pace_.generationsPerSecond());
     running_ = true;
@@ -58,7 +58,7 @@ bool RunLoop::run()
 
 void RunLoop::stop()
 {
-    universe_.SetStopFlag(true);
+    universe_.setStopFlag(true);
     pacer_.interrupt();
 }
 

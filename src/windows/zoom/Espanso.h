@@ -30,7 +30,7 @@ public:
     // What the window holds, for reading only.
     bool zoomCell(int i, int j) const { return square_.cell(i, j); }
     std::int16_t copyBuffer(int i, int j) const { return square_.buffer(i, j); }
-    Surface *surface() const { return sfondo_; }
+    Surface *surface() const { return surface_; }
     int squareShape(int i, int j) const { return templateShape_ + i * Side + j + 1; }
     int lineXShape() const { return lineX_; }
     int lineYShape() const { return lineY_; }
@@ -42,8 +42,8 @@ private slots:
     void surfacePressed(Qt::MouseButton button, QPointF position);
     void surfaceMoved(QPointF position);
     void okClicked();
-    void frecciaPressed(int index);
-    void frecciaReleased(int index);
+    void arrowPressed(int index);
+    void arrowReleased(int index);
 
 private:
     void opening();
@@ -57,13 +57,13 @@ private:
     void paintCell(int i, int j, bool live) override;
 
     QString tag_;
-    Surface *sfondo_;
+    Surface *surface_;
     int templateShape_;  // Cella(0): hidden, its size less one is the pitch
     int lineX_;
     int lineY_;
-    QLineEdit *ascissa_;
-    QLineEdit *ordinata_;
-    ArrowImage *freccia_[4];
+    QLineEdit *pointerX_;
+    QLineEdit *pointerY_;
+    ArrowImage *arrows_[4];
 
     ZoomSquare square_{*this};  // ZoomGrid and CopyBuffer
 };
