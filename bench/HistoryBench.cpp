@@ -75,7 +75,7 @@ void sessionStep(universe::Universe &u, std::mt19937 &random, int s)
         load(u, unsigned(s));
         break;
     default:
-        u.ToggleCell(int(random() % 181), int(random() % 181));
+        u.toggleCell(int(random() % 181), int(random() % 181));
     }
 }
 
@@ -203,7 +203,7 @@ void BM_HistoryStepBytes(benchmark::State &state)
         const char *name;
         std::function<void(U &)> change;
     } kinds[] = {
-        {"toggle", [](U &u) { u.ToggleCell(90, 90); }},
+        {"toggle", [](U &u) { u.toggleCell(90, 90); }},
         {"square written back", [](U &u) {
              for (int x = 60; x < 85; ++x)
                  for (int y = 60; y < 85; ++y)

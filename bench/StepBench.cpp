@@ -97,8 +97,8 @@ void BM_Step(benchmark::State &state)
             textbook.step();
         const double plainSeconds = secondsSince(start);
 
-        if (u.LiveCount() != textbook.live()) {
-            std::fprintf(stderr, "the two steps disagree: %d and %d live\n", u.LiveCount(), textbook.live());
+        if (u.liveCount() != textbook.live()) {
+            std::fprintf(stderr, "the two steps disagree: %d and %d live\n", u.liveCount(), textbook.live());
             std::abort();
         }
         benchmark::DoNotOptimize(fastSink.sum);

@@ -3,7 +3,7 @@
 #include "Identify.h"
 #include "Legibility.h"
 #include "PatternTransfer.h"
-#include "UniverseLink.h"
+#include "EditableUniverse.h"
 #include "UniversePicture.h"
 
 #include <cstdio>
@@ -11,9 +11,9 @@
 
 namespace {
 
-// The universe as the main window holds it, with nothing to draw: what the
-// markers would show is worked out from the cells and the mode.
-class Universe final : public UniverseLink, universe::MarkerSink {
+// The universe as the main window holds it, with nothing to draw and no
+// undo to keep.
+class Universe final : public universe::EditableUniverse, universe::MarkerSink {
 public:
     explicit Universe(bool open)
     {
@@ -23,16 +23,12 @@ public:
 
     universe::Universe &engine() { return universe_; }
 
-    int universeBound() const override { return universe::Last; }
     int Orlo() const override { return universe_.Orlo(); }
     universe::Rgb Color() const override { return universe_.Color(); }
-    bool markerVisible(int k) const override
-    {
-        const int x = (k - 1) / universe::Side, y = (k - 1) % universe::Side;
-        return universe_.Grid(x, y) || (universe_.Orlo() != 0 && universe::onFrame(x, y));
-    }
+    bool isLive(int x, int y) const override { return universe_.Grid(x, y); }
+    bool markerShown(int x, int y) const override { return universe_.markerShown(x, y); }
     void CopiaEspanso(bool flag, int x, int y) override { universe_.CopiaEspanso(flag, x, y); }
-    void universeWillChange() override {}
+    void willChange() override {}
 
 private:
     void createMarker(int, int, int, universe::Rgb) override {}
@@ -72,10 +68,10 @@ QString evolveAndWrite(Universe &universe, const commandline::Request &request)
     case Output::Own:
         return WritePattern(universe, output);
     case Output::Rle:
-        bytes = CopyPatternAsRle(universe).toStdString();
+        bytes = copyPatternAsRle(universe).toStdString();
         break;
     case Output::Plaintext:
-        bytes = CopyPatternAsPlaintext(universe).toStdString();
+        bytes = copyPatternAsPlaintext(universe).toStdString();
         break;
     case Output::Png:
         bytes = picture::pngFile(picture::universePicture(u.state().cells, u.Orlo(), colours(u)));
@@ -88,7 +84,7 @@ QString evolveAndWrite(Universe &universe, const commandline::Request &request)
     }
     if (bytes.empty())
         return QStringLiteral("Cannot save \"%1\": the picture could not be made.").arg(output);
-    return WriteFile(output, bytes);
+    return writeFile(output, bytes);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ void Universe::CopiaEspanso(bool flag, int x, int y)
     setCell(x, y, flag);
 }
 
-void Universe::ToggleCell(int x, int y)
+void Universe::toggleCell(int x, int y)
 {
     if (!inUniverse(x, y))
         return;
@@ -183,14 +183,12 @@ void Universe::ToggleCell(int x, int y)
 void Universe::SetBorderMode(int index)
 {
     orlo_ = index;
-    const bool open = index != 0;
-    const Rgb frameColor = open ? FrameColor : color_;
     auto reset = [&](int x, int y) {
-        const int k = markerIndex(x, y);
-        sink_.setMarkerColor(k, frameColor);
-        sink_.setMarkerVisible(k, open);
         grid_.set(x, y, false);
         next_.set(x, y, false);
+        const int k = markerIndex(x, y);
+        sink_.setMarkerColor(k, markerColor(x, y));
+        sink_.setMarkerVisible(k, markerShown(x, y));
     };
     for (int y = 0; y <= Last; ++y)
         reset(0, y);

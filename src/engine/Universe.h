@@ -82,7 +82,7 @@ public:
     void CopiaEspanso(bool flag, int x, int y);  // outside 0..180: ignored
     void SetBorderMode(int index);
     void ClearInterior();
-    void ToggleCell(int x, int y);  // the left press: frame cells of the open universe stay
+    void toggleCell(int x, int y);  // the left press: frame cells of the open universe stay
     void CountCells();
     void NextGeneration();
 
@@ -97,12 +97,17 @@ public:
     std::int16_t NextGrid(int x, int y) const { return next_.test(x, y) ? -1 : 0; }
     int Orlo() const { return orlo_; }
     Rgb Color() const { return color_; }
+    // What the picture shows of cell (x, y), a function of the cell and the
+    // mode: its marker is shown when the cell is live or on the open frame,
+    // and red on the open frame.
+    bool markerShown(int x, int y) const { return grid_.test(x, y) || (orlo_ != 0 && onFrame(x, y)); }
+    Rgb markerColor(int x, int y) const { return orlo_ != 0 && onFrame(x, y) ? FrameColor : color_; }
     bool StopFlag() const { return stopFlag_; }
-    void SetStopFlag(bool stop) { stopFlag_ = stop; }
+    void setStopFlag(bool stop) { stopFlag_ = stop; }
 
-    int LiveCount() const { return liveCount_; }
-    std::int64_t Generations() const { return generations_; }
-    void SetGenerations(std::int64_t generations) { generations_ = generations; }
+    int liveCount() const { return liveCount_; }
+    std::int64_t generations() const { return generations_; }
+    void setGenerations(std::int64_t generations) { generations_ = generations; }
 
 private:
     void setCell(int x, int y, bool live);

@@ -1,12 +1,14 @@
 #include "PatternTransfer.h"
 
+#include "EditableUniverse.h"
 #include "PatternFile.h"
 #include "PatternFormat.h"
-#include "UniverseLink.h"
 
 #include <QDir>
 
 namespace {
+
+static_assert(int(universe::Last) <= int(pattern::MaxBound), "the reader stages the whole universe");
 
 QString shownName(const QString &path) { return QDir::toNativeSeparators(path); }
 
@@ -20,34 +22,33 @@ QString cannotSave(const QString &path, const QString &why)
     return QStringLiteral("Cannot save \"%1\": %2.").arg(shownName(path), why);
 }
 
-bool usableBound(int bound) { return bound >= 0 && bound <= pattern::MaxBound; }
-
-
 // CopiaEspanso keeps the frame of the open universe as it is, both when
 // clearing and for frame cells of the pattern.
-void replaceUniverse(UniverseLink &universe, int bound, const pattern::Reader &reader)
+void replaceUniverse(universe::EditableUniverse &universe, const pattern::Reader &reader)
 {
-    universe.universeWillChange();
-    for (int x = 0; x <= bound; ++x)
-        for (int y = 0; y <= bound; ++y)
+    universe.willChange();
+    for (int x = 0; x <= universe::Last; ++x)
+        for (int y = 0; y <= universe::Last; ++y)
             universe.CopiaEspanso(false, x, y);
     for (const pattern::Cell &cell : reader.cells())
         universe.CopiaEspanso(true, cell.x, cell.y);
 }
 
+// The processed square: the frame of the open universe stays out.
+int firstCell(const universe::EditableUniverse &universe) { return universe.Orlo(); }
+int lastCell(const universe::EditableUniverse &universe) { return universe::Last - universe.Orlo(); }
+
 }  // namespace
 
-QString ReadPattern(UniverseLink &universe, const QString &path, ReadProgress *progress, bool *cancelled)
+QString ReadPattern(universe::EditableUniverse &universe, const QString &path, ReadProgress *progress,
+                    bool *cancelled)
 {
     if (cancelled)
         *cancelled = false;
-    const int bound = universe.universeBound();
-    if (!usableBound(bound))
-        return cannotLoad(path, QStringLiteral("the universe bound %1 is not usable").arg(bound));
 
     // The whole file is read and checked before the universe is touched, so a
     // refused or cancelled file loses nothing.
-    pattern::Reader reader(bound);
+    pattern::Reader reader(universe::Last);
     const ReadOutcome outcome = readPatternFile(path, reader, progress);
     switch (outcome.status) {
     case ReadOutcome::Refused:
@@ -59,66 +60,49 @@ QString ReadPattern(UniverseLink &universe, const QString &path, ReadProgress *p
     case ReadOutcome::Read:
         break;
     }
-    replaceUniverse(universe, bound, reader);
+    replaceUniverse(universe, reader);
     return {};
 }
 
-QString ReadPatternText(UniverseLink &universe, const QByteArray &text)
+QString readPatternText(universe::EditableUniverse &universe, const QByteArray &text)
 {
-    const int bound = universe.universeBound();
-    const auto refused = [](const QString &why) {
-        return QStringLiteral("Cannot load the clipboard: %1.").arg(why);
-    };
-    if (!usableBound(bound))
-        return refused(QStringLiteral("the universe bound %1 is not usable").arg(bound));
-    pattern::Reader reader(bound);
+    pattern::Reader reader(universe::Last);
     reader.feed(text.constData(), std::size_t(text.size()));
     if (!reader.finish())
-        return refused(QString::fromStdString(reader.error()));
-    replaceUniverse(universe, bound, reader);
+        return QStringLiteral("Cannot load the clipboard: %1.").arg(QString::fromStdString(reader.error()));
+    replaceUniverse(universe, reader);
     return {};
 }
 
-// The live cells of the processed square, read from the markers, in a text
-// format of other programs: format(first, last, centre, live).
+// The live cells of the processed square in a text format of other
+// programs: format(first, last, centre, live).
 template <typename Format>
-QByteArray copyPattern(const UniverseLink &universe, Format format)
+QByteArray copyPattern(const universe::EditableUniverse &universe, Format format)
 {
-    const int bound = universe.universeBound();
-    if (!usableBound(bound))
-        return {};
-    const int orlo = universe.Orlo();
-    const std::string text = format(orlo, bound - orlo, bound / 2, [&](int x, int y) {
-        return universe.markerVisible(x * (bound + 1) + y + 1);
-    });
+    const std::string text = format(firstCell(universe), lastCell(universe), universe::Last / 2,
+                                    [&](int x, int y) { return universe.isLive(x, y); });
     return QByteArray::fromStdString(text);
 }
 
-QByteArray CopyPatternAsRle(const UniverseLink &universe) { return copyPattern(universe, pattern::formatRle); }
+QByteArray copyPatternAsRle(const universe::EditableUniverse &universe)
+{
+    return copyPattern(universe, pattern::formatRle);
+}
 
-QByteArray CopyPatternAsPlaintext(const UniverseLink &universe)
+QByteArray copyPatternAsPlaintext(const universe::EditableUniverse &universe)
 {
     return copyPattern(universe, pattern::formatPlaintext);
 }
 
-QString WriteFile(const QString &path, const std::string &bytes)
+QString writeFile(const QString &path, const std::string &bytes)
 {
     const QString why = savePatternFile(path, bytes);
     return why.isEmpty() ? QString() : cannotSave(path, why);
 }
 
-QString WritePattern(const UniverseLink &universe, const QString &path)
+QString WritePattern(const universe::EditableUniverse &universe, const QString &path)
 {
-    const int bound = universe.universeBound();
-    if (!usableBound(bound))
-        return cannotSave(path, QStringLiteral("the universe bound %1 is not usable").arg(bound));
-
-    // The processed square, read from the markers: the red frame of the open
-    // universe stays out of the file.
-    const int orlo = universe.Orlo();
-    const std::string bytes = pattern::formatPattern(orlo, bound - orlo, [&](int x, int y) {
-        return universe.markerVisible(x * (bound + 1) + y + 1);
-    });
-
-    return WriteFile(path, bytes);
+    const std::string bytes = pattern::formatPattern(firstCell(universe), lastCell(universe),
+                                                     [&](int x, int y) { return universe.isLive(x, y); });
+    return writeFile(path, bytes);
 }

@@ -6,24 +6,26 @@
 #include <string>
 
 class ReadProgress;
-class UniverseLink;
+namespace universe {
+class EditableUniverse;
+}
 
 // Reading and writing the universe as a pattern file. Each returns an empty
 // string on success and otherwise the message to show the user; a refused
 // file leaves the universe exactly as it was.
 // A long read reports to `progress`, which can cancel it: then *cancelled is
 // set, nothing is said and the universe stays as it was.
-QString ReadPattern(UniverseLink &universe, const QString &path, ReadProgress *progress = nullptr,
+QString ReadPattern(universe::EditableUniverse &universe, const QString &path, ReadProgress *progress = nullptr,
                     bool *cancelled = nullptr);
-QString WritePattern(const UniverseLink &universe, const QString &path);
+QString WritePattern(const universe::EditableUniverse &universe, const QString &path);
 
 // A pattern in any of the formats the reader knows, as pasted from the clipboard.
-QString ReadPatternText(UniverseLink &universe, const QByteArray &text);
+QString readPatternText(universe::EditableUniverse &universe, const QByteArray &text);
 // The live cells of the processed square as RLE, the format other programs read.
-QByteArray CopyPatternAsRle(const UniverseLink &universe);
+QByteArray copyPatternAsRle(const universe::EditableUniverse &universe);
 // The same cells as a plaintext picture (".cells").
-QByteArray CopyPatternAsPlaintext(const UniverseLink &universe);
+QByteArray copyPatternAsPlaintext(const universe::EditableUniverse &universe);
 
 // Writes `bytes` as the file at `path` as Save writes a pattern: the old file
 // stays as it was unless the whole new one is written.
-QString WriteFile(const QString &path, const std::string &bytes);
+QString writeFile(const QString &path, const std::string &bytes);

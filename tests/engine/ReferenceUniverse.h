@@ -37,7 +37,7 @@ public:
         sink_.setMarkerVisible(x * 181 + y + 1, flag);
     }
 
-    void ToggleCell(int x, int y)
+    void toggleCell(int x, int y)
     {
         if (x >= 0 && x <= 180 && y >= 0 && y <= 180)
             CopiaEspanso(!grid_[x][y], x, y);
@@ -122,9 +122,9 @@ public:
     std::int16_t NextGrid(int x, int y) const { return next_[x][y]; }
     int Orlo() const { return orlo_; }
     bool StopFlag() const { return stopFlag_; }
-    void SetStopFlag(bool stop) { stopFlag_ = stop; }
-    int LiveCount() const { return cellule_; }
-    int Generations() const { return iterazioni_; }
+    void setStopFlag(bool stop) { stopFlag_ = stop; }
+    int liveCount() const { return cellule_; }
+    int generations() const { return iterazioni_; }
 
 private:
     universe::MarkerSink &sink_;

@@ -140,7 +140,7 @@ private slots:
         QVERIFY(zoom);
         QVERIFY(!zoom->isVisible());
         QCOMPARE(zoom->tag(), QStringLiteral("180"));
-        QCOMPARE(window->universeBound(), 180);
+        QCOMPARE(int(universe::Last), 180);
     }
 
     void surfaceHasASunkenTwoPixelBorder()

@@ -1,20 +1,21 @@
-// ReadPattern and WritePattern on a real main window: cells drawn with the
-// mouse on the universe, files checked byte for byte, refused files checked
-// for their message and for a universe left exactly as it was.
+// ReadPattern and WritePattern on the universe itself, with no window: cells
+// set as the mouse sets them, files checked byte for byte, refused files
+// checked for their message and for a universe left exactly as it was, and
+// the markers the window would show checked through the universe's reports.
 
 #include "AsOrdinaryUser.h"
+#include "EditableUniverse.h"
+#include "engine/MarkerPicture.h"
 #include "PatternTransfer.h"
-#include "main/MainWindowDriver.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +33,33 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
+
+// The universe as the main window holds it, its history and its edits.
+struct Engine {
+    MarkerPicture picture;
+    universe::Universe universe{picture};
+    universe::History history;
+    universe::UndoableUniverse edits{universe, history};
+
+    Engine() { universe.InitUniverse(); }
+    // What a left press on a cell, the "Aperto" option and "Passo" do.
+    void press(int x, int y)
+    {
+        edits.willChange();
+        universe.toggleCell(x, y);
+    }
+    void open()
+    {
+        edits.willChange();
+        universe.SetBorderMode(1);
+    }
+    void step()
+    {
+        edits.willChange();
+        universe.CountCells();
+        universe.NextGeneration();
+    }
+};
 
 }  // namespace
 
@@ -58,23 +86,21 @@ private slots:
     void roundTripInBothModes();
 
 private:
-    // The user's way to the universe: "Config", then the option and the cells.
+    // The cells drawn in the chosen mode, as a user draws them.
     void setUp(bool open, const QString &cells);
-    MainWindowDriver ui() const { return {*window_}; }
     QString liveCells() const;      // "x,y ..." from Grid, by column then row
-    QString shownMarkers() const;   // the same from marker visibility
+    QString shownMarkers() const;   // the same from the markers' visibility
     QString state() const;          // everything a read must not change
+
     QString folderListing(const QString &folder) const;
 
-    std::unique_ptr<Ondrel> window_;
+    std::unique_ptr<Engine> engine_;
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
 void TestPatternTransfer::init()
 {
-    window_ = std::make_unique<Ondrel>();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    engine_ = std::make_unique<Engine>();
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
     // Open to everyone, so the checks as an ordinary user reach inside.
@@ -84,19 +110,18 @@ void TestPatternTransfer::init()
 void TestPatternTransfer::cleanup()
 {
     dir_.reset();
-    window_.reset();
+    engine_.reset();
 }
 
 void TestPatternTransfer::setUp(bool open, const QString &cells)
 {
-    ui().click("Configura");
     if (open) {
-        ui().clickOption(1);
-        QCOMPARE(window_->Orlo(), 1);
+        engine_->open();
+        QCOMPARE(engine_->universe.Orlo(), 1);
     }
     for (const QString &cell : cells.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList xy = cell.split(QLatin1Char(','));
-        ui().pressCell(xy[0].toInt(), xy[1].toInt());
+        engine_->press(xy[0].toInt(), xy[1].toInt());
     }
 }
 
@@ -105,7 +130,7 @@ QString TestPatternTransfer::liveCells() const
     QStringList out;
     for (int x = 0; x <= universe::Last; ++x)
         for (int y = 0; y <= universe::Last; ++y)
-            if (window_->universe().Grid(x, y))
+            if (engine_->universe.Grid(x, y))
                 out << QStringLiteral("%1,%2").arg(x).arg(y);
     return out.join(QLatin1Char(' '));
 }
@@ -115,23 +140,25 @@ QString TestPatternTransfer::shownMarkers() const
     QStringList out;
     for (int x = 0; x <= universe::Last; ++x)
         for (int y = 0; y <= universe::Last; ++y)
-            if (window_->markerVisible(universe::markerIndex(x, y)))
+            if (engine_->picture.at(x, y).visible)
                 out << QStringLiteral("%1,%2").arg(x).arg(y);
     return out.join(QLatin1Char(' '));
 }
 
 QString TestPatternTransfer::state() const
 {
+    const universe::Universe &u = engine_->universe;
     QString nextGrid;
     for (int x = 0; x <= universe::Last; ++x)
         for (int y = 0; y <= universe::Last; ++y)
-            if (window_->universe().NextGrid(x, y))
+            if (u.NextGrid(x, y))
                 nextGrid += QStringLiteral("%1,%2 ").arg(x).arg(y);
-    return QStringLiteral("grid %1\nnext %2\nmarkers %3\norlo %4 cellule %5 iterazioni %6")
+    return QStringLiteral("grid %1\nnext %2\nmarkers %3\norlo %4 cellule %5 iterazioni %6 undo %7")
         .arg(liveCells(), nextGrid, shownMarkers())
-        .arg(window_->Orlo())
-        .arg(window_->findChild<QLineEdit *>("Cellule")->text(),
-             window_->findChild<QLineEdit *>("Iterazioni")->text());
+        .arg(u.Orlo())
+        .arg(u.liveCount())
+        .arg(u.generations())
+        .arg(engine_->history.undoSteps());
 }
 
 QString TestPatternTransfer::folderListing(const QString &folder) const
@@ -173,7 +200,7 @@ void TestPatternTransfer::writes()
     setUp(open, cells);
     const QString before = state();
     const QString path = dir_->filePath("cells.lif");
-    QCOMPARE(WritePattern(*window_, path), QString());
+    QCOMPARE(WritePattern(engine_->edits, path), QString());
     QCOMPARE(bytesOf(path), file);
     QCOMPARE(state(), before);  // writing changes nothing, not even the counters
     if (QByteArray(QTest::currentDataTag()) == "lower column first")
@@ -186,13 +213,13 @@ void TestPatternTransfer::replacesAnExistingFile()
     QVERIFY(writeFile(path, QByteArray("1,1\r\n2,2\r\n3,3\r\n4,4\r\n5,5\r\n6,6\r\n")));
 
     setUp(false, "12,3 5,7");
-    QCOMPARE(WritePattern(*window_, path), QString());
+    QCOMPARE(WritePattern(engine_->edits, path), QString());
     QCOMPARE(bytesOf(path), QByteArray("5,7\r\n12,3\r\n"));
 
     // Replaced completely also when the universe is empty.
-    ui().pressCell(12, 3);
-    ui().pressCell(5, 7);
-    QCOMPARE(WritePattern(*window_, path), QString());
+    engine_->press(12, 3);
+    engine_->press(5, 7);
+    QCOMPARE(WritePattern(engine_->edits, path), QString());
     QCOMPARE(bytesOf(path), QByteArray());
     QCOMPARE(folderListing(dir_->path()), QStringLiteral("old.lif:"));  // no temporary file left behind
 }
@@ -232,9 +259,9 @@ void TestPatternTransfer::failedSaveKeepsTheOldFile()
         AsOrdinaryUser user;
         if (user.failed())
             QSKIP("running as root and cannot act as an ordinary user");
-        message = WritePattern(*window_, path);
+        message = WritePattern(engine_->edits, path);
     } else {
-        message = WritePattern(*window_, path);
+        message = WritePattern(engine_->edits, path);
     }
     QFile::setPermissions(locked, QFileDevice::Permissions(0x7755));
 
@@ -288,37 +315,43 @@ void TestPatternTransfer::reads()
     // Cells not in the file die, the frame of the open universe stays red.
     // A blinker and a Step give the counters something to keep.
     setUp(open, "40,39 40,40 40,41");
-    QTest::mouseClick(window_->findChild<QPushButton *>("Passo"), Qt::LeftButton);
-    ui().pressCell(3, 3);
-    ui().pressCell(100, 100);
-    const QString cellule = window_->findChild<QLineEdit *>("Cellule")->text();
-    const QString iterazioni = window_->findChild<QLineEdit *>("Iterazioni")->text();
+    engine_->step();
+    engine_->press(3, 3);
+    engine_->press(100, 100);
+    const universe::Universe &u = engine_->universe;
+    const int liveCount = u.liveCount();
+    const std::int64_t generations = u.generations();
+    const universe::Universe::State before = u.state();
+    const std::size_t steps = engine_->history.undoSteps();
     const QString path = dir_->filePath("in.lif");
     QVERIFY(writeFile(path, file));
 
-    QCOMPARE(ReadPattern(*window_, path), QString());
+    QCOMPARE(ReadPattern(engine_->edits, path), QString());
     QCOMPARE(liveCells(), cells);
     QStringList markers;
     for (int x = 0; x <= universe::Last; ++x)
         for (int y = 0; y <= universe::Last; ++y)
-            if (window_->universe().Grid(x, y) || (open && universe::onFrame(x, y))) {
+            if (u.Grid(x, y) || (open && universe::onFrame(x, y))) {
                 markers << QStringLiteral("%1,%2").arg(x).arg(y);
-                QVERIFY(window_->universe().NextGrid(x, y) == (window_->universe().Grid(x, y) ? -1 : 0));
+                QVERIFY(u.NextGrid(x, y) == (u.Grid(x, y) ? -1 : 0));
             }
     QCOMPARE(shownMarkers(), markers.join(QLatin1Char(' ')));
 
     // What the user sees: live cells blue, the open frame red.
-    const QImage picture = window_->surface()->picture();
-    const auto pixel = [&](int x, int y) { return QColor(picture.pixel(3 * x + 1, 3 * y + 1)); };
     for (const QString &cell : cells.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList xy = cell.split(QLatin1Char(','));
-        QCOMPARE(pixel(xy[0].toInt(), xy[1].toInt()), QColor(0, 0, 255));
+        QCOMPARE(engine_->picture.at(xy[0].toInt(), xy[1].toInt()).color, universe::rgb(0, 0, 255));
     }
     if (open)
-        QCOMPARE(pixel(0, 5), QColor(255, 0, 0));
+        QCOMPARE(engine_->picture.at(0, 5).color, universe::rgb(255, 0, 0));
 
-    QCOMPARE(window_->findChild<QLineEdit *>("Cellule")->text(), cellule);
-    QCOMPARE(window_->findChild<QLineEdit *>("Iterazioni")->text(), iterazioni);
+    QCOMPARE(u.liveCount(), liveCount);
+    QCOMPARE(u.generations(), generations);
+
+    // The whole load is one step back.
+    QCOMPARE(engine_->history.undoSteps(), steps + 1);
+    QVERIFY(engine_->history.undo(engine_->universe));
+    QVERIFY(u.state() == before);
 }
 
 void TestPatternTransfer::refuses_data()
@@ -360,7 +393,7 @@ void TestPatternTransfer::refuses()
     QVERIFY(writeFile(path, file));
     const QString before = state();
 
-    QCOMPARE(ReadPattern(*window_, path),
+    QCOMPARE(ReadPattern(engine_->edits, path),
              QStringLiteral("Cannot load \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason));
     QCOMPARE(state(), before);
 }
@@ -385,7 +418,7 @@ void TestPatternTransfer::refusesUnreadableFiles()
     path.replace(QLatin1Char('@'), dir_->path());
     setUp(true, "3,3 100,100");
     const QString before = state();
-    QCOMPARE(ReadPattern(*window_, path),
+    QCOMPARE(ReadPattern(engine_->edits, path),
              QStringLiteral("Cannot load \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason));
     QCOMPARE(state(), before);
 }
@@ -403,7 +436,7 @@ void TestPatternTransfer::refusesAFileWithoutReadPermission()
         AsOrdinaryUser user;
         if (user.failed())
             QSKIP("running as root and cannot act as an ordinary user");
-        message = ReadPattern(*window_, path);
+        message = ReadPattern(engine_->edits, path);
     }
     QCOMPARE(message, QStringLiteral("Cannot load \"%1\": Permission denied.").arg(QDir::toNativeSeparators(path)));
     QCOMPARE(state(), before);
@@ -417,16 +450,16 @@ void TestPatternTransfer::roundTripInBothModes()
         init();
         setUp(open, "1,1 1,2 2,1 90,89 90,90 90,91 179,179 178,179");
         if (!open) {
-            ui().pressCell(0, 0);
-            ui().pressCell(180, 180);
+            engine_->press(0, 0);
+            engine_->press(180, 180);
         }
         const QString drawn = liveCells();
         const QString path = dir_->filePath("round.lif");
-        QCOMPARE(WritePattern(*window_, path), QString());
-        QTest::mouseClick(window_->findChild<QPushButton *>("Cancella"), Qt::LeftButton);
-        QTest::mouseClick(window_->findChild<QPushButton *>("Configura"), Qt::LeftButton);
-        ui().pressCell(50, 50);
-        QCOMPARE(ReadPattern(*window_, path), QString());
+        QCOMPARE(WritePattern(engine_->edits, path), QString());
+        engine_->edits.willChange();
+        engine_->universe.ClearInterior();
+        engine_->press(50, 50);
+        QCOMPARE(ReadPattern(engine_->edits, path), QString());
         QCOMPARE(liveCells(), drawn);
     }
 }

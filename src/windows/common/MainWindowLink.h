@@ -1,16 +1,20 @@
 #pragma once
 
-#include "UniverseLink.h"
-
 class QWidget;
+namespace universe {
+class EditableUniverse;
+}
 
 // What the secondary windows (the zoom window and the two pattern dialogs) use
-// of the main window: the universe, the cell the zoom window is centred on,
+// of the main window: the universe it owns, the cell the zoom window is centred on,
 // the window itself for placing and parenting, and the hand-over of control.
-class MainWindowLink : public UniverseLink {
+class MainWindowLink {
 public:
     // How a secondary window was left; the main window's command states follow.
     enum class Leaving { Closed, PatternLoaded };
+
+    // The universe, to read and to change as one undoable step.
+    virtual universe::EditableUniverse &editableUniverse() = 0;
 
     // The cell (XE, YE) the zoom window is centred on.
     virtual int XE() const = 0;

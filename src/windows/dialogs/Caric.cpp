@@ -45,6 +45,6 @@ void Caric::okClicked()
     }
     LoadProgress progress(this, QStringLiteral("Loading %1").arg(name));
     const QString message =
-        ReadPattern(main_, QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name, &progress);
+        ReadPattern(main_.editableUniverse(), QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name, &progress);
     leaveWith(message, MainWindowLink::Leaving::PatternLoaded);
 }

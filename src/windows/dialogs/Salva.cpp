@@ -45,7 +45,7 @@ void Salva::okClicked()
 {
     QString message;
     if (!text_->text().isEmpty())
-        message = WritePattern(main_, QDir::toNativeSeparators(target_) + QDir::separator()
-                                          + text_->text() + QStringLiteral(".lif"));
+        message = WritePattern(main_.editableUniverse(), QDir::toNativeSeparators(target_) + QDir::separator()
+                                                              + text_->text() + QStringLiteral(".lif"));
     leaveWith(message);
 }

@@ -12,7 +12,7 @@ void apply(const Widgets &widgets, Event event)
             continue;
         const bool enabled = row[c] == on;
         widgets.control[c]->setEnabled(enabled);
-        if (c == Options)
+        if (c == Border)
             widgets.secondOption->setEnabled(enabled);
     }
 }

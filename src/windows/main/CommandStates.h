@@ -10,8 +10,7 @@ class QWidget;
 // disables a command.
 namespace commands {
 
-enum Control { Start, Fine, Passo, Configura, Cancella, Memo, Carica, Esci, Options, Sfondo, Ondrel,
-               ControlCount };
+enum Control { Start, Stop, Step, Config, Clear, Save, Load, Exit, Border, Surface, Window, ControlCount };
 
 enum Change : char { on, off, keep };
 using Row = std::array<Change, ControlCount>;
@@ -36,7 +35,7 @@ enum Event {
 // clang-format off
 // The start-up row is the layout the window is built with.
 constexpr std::array<Row, EventCount> Table = {{
-    //                      Start  Fine   Passo  Configura  Cancella  Memo   Carica  Esci   options  Sfondo  Ondrel
+    //                     Start  Stop   Step   Config     Clear     Save   Load    Exit   Border   Surface Window
     /* StartUp         */ {off,   off,   off,   on,        off,      on,    on,     on,    on,      off,    on},
     /* ConfigClicked   */ {on,    off,   on,    keep,      on,       keep,  keep,   on,    on,      on,     keep},
     /* ClearClicked    */ {off,   off,   off,   on,        keep,     keep,  keep,   on,    on,      off,    keep},
@@ -53,7 +52,7 @@ constexpr std::array<Row, EventCount> Table = {{
 }};
 // clang-format on
 
-// The widgets of the columns; the options column is both option buttons.
+// The widgets of the columns; the border column is both option buttons.
 struct Widgets {
     std::array<QWidget *, ControlCount> control{};
     QWidget *secondOption = nullptr;

@@ -21,6 +21,8 @@ public:
     // for the tooltip and the accessible description.
     void showDetails(const QString &more = QString());
 
+    QLineEdit *box() const { return box_; }
+
     // The compact form of a number, three significant digits: 4730977 -> "4.73 M".
     static QString compact(qint64 value);
 

@@ -2,12 +2,12 @@
 
 #include "AppIcon.h"
 #include "Caric.h"
-#include "CellGrid.h"
 #include "CommandHelp.h"
 #include "Controls.h"
 #include "Espanso.h"
 #include "Legibility.h"
 #include "MainWindowAccess.h"
+#include "PatternInbox.h"
 #include "Placement.h"
 #include "Salva.h"
 #include "Surface.h"
@@ -17,15 +17,30 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShortcut>
-#include <algorithm>
 
+// What the pattern inbox needs of the window: a pattern can come in while
+// "Load" could be clicked and go out while "Save" could.
+class Ondrel::InboxHost : public PatternInbox::Host {
+public:
+    explicit InboxHost(Ondrel &window) : window_(window) {}
+    QWidget *window() override { return &window_; }
+    universe::EditableUniverse &editableUniverse() override { return window_.editable_; }
+    bool canLoad() const override { return window_.isEnabled() && window_.load_->isEnabled(); }
+    bool canSave() const override { return window_.isEnabled() && window_.save_->isEnabled(); }
+    void patternLoaded() override
+    {
+        window_.apply(commands::LoadClicked);
+        window_.apply(commands::LoadOkWithFile);
+    }
+
+private:
+    Ondrel &window_;
+};
 
 Ondrel::Ondrel()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -37,84 +52,116 @@ Ondrel::Ondrel()
     setFixedSize(ClientWidth, ClientHeight);
     useSmallFont(this);
 
-    sfondo_ = new Surface(QSize(542, 542), this);
-    sfondo_->setObjectName(QStringLiteral("Sfondo"));
-    sfondo_->move(0, 0);
-    sfondo_->setBackground(lightButtonFace(palette()));
-    sfondo_->reserveShapes(1 + universe::MarkerCount);  // Cella(0) and the markers
-    templateShape_ = sfondo_->addSquare(QRect(272, 272, Pitch, Pitch), toQColor(universe::LiveColor),
-                                        false, sfondo_->background(), false);
+    buildSurface();
+    buildCommands();
+    buildOptions();
+    commandWidgets_.control = {start_, stop_, step_, config_, clear_, save_, load_, exit_,
+                               border_[0], surface_, this};
+    commandWidgets_.secondOption = border_[1];
+    apply(commands::StartUp);
+    buildReadOuts();
+    connectCommands();
+    addShortcuts();
+    addMainWindowHelp(this);
+
+    startUp();
+    centreOnItsScreen(this);
+    askForNoControlBox(this);
+}
+
+void Ondrel::buildSurface()
+{
+    surface_ = new Surface(QSize(542, 542), this);
+    surface_->setObjectName(QStringLiteral("Sfondo"));
+    surface_->move(0, 0);
+    surface_->setBackground(lightButtonFace(palette()));
+    view_.attach(surface_);
     // The keys press the cell under the cursor as the buttons do: Space is the
     // left button, Return and the Menu key the right.
-    sfondo_->enableKeyboardCursor({QSize(universe::Side, universe::Side), QSize(Pitch, Pitch), QSize(Pitch, Pitch)},
-                                  QPoint(90, 90),
+    const QSize pitch(UniverseView::Pitch, UniverseView::Pitch);
+    surface_->enableKeyboardCursor({QSize(universe::Side, universe::Side), pitch, pitch}, QPoint(90, 90),
                                   {{Qt::Key_Space, Qt::LeftButton},
                                    {Qt::Key_Return, Qt::RightButton},
                                    {Qt::Key_Enter, Qt::RightButton},
                                    {Qt::Key_Menu, Qt::RightButton}});
-    sfondo_->setCellDescription(
+    surface_->setCellDescription(
         [this](QPoint c) { return describeCell(c.x(), c.y(), universe_.Grid(c.x(), c.y())); });
+}
 
+void Ondrel::buildCommands()
+{
     start_ = makeButton(this, "Start", QStringLiteral("Start"), {0, 552, 41, 25});
-    memo_ = makeButton(this, "Memo", QStringLiteral("Save"), {48, 552, 41, 25});
-    cancella_ = makeButton(this, "Cancella", QStringLiteral("Clear"), {96, 552, 41, 25});
-    esci_ = makeButton(this, "Esci", QStringLiteral("Exit"), {144, 552, 41, 25});
-    fine_ = makeButton(this, "Fine", QStringLiteral("Stop"), {0, 584, 41, 25});
-    carica_ = makeButton(this, "Carica", QStringLiteral("Load"), {48, 584, 41, 25});
-    configura_ = makeButton(this, "Configura", QStringLiteral("Config"), {96, 584, 41, 25});
-    passo_ = makeButton(this, "Passo", QStringLiteral("Step"), {144, 584, 41, 25});
+    save_ = makeButton(this, "Memo", QStringLiteral("Save"), {48, 552, 41, 25});
+    clear_ = makeButton(this, "Cancella", QStringLiteral("Clear"), {96, 552, 41, 25});
+    exit_ = makeButton(this, "Esci", QStringLiteral("Exit"), {144, 552, 41, 25});
+    stop_ = makeButton(this, "Fine", QStringLiteral("Stop"), {0, 584, 41, 25});
+    load_ = makeButton(this, "Carica", QStringLiteral("Load"), {48, 584, 41, 25});
+    config_ = makeButton(this, "Configura", QStringLiteral("Config"), {96, 584, 41, 25});
+    step_ = makeButton(this, "Passo", QStringLiteral("Step"), {144, 584, 41, 25});
+}
 
-    QGroupBox *universo = makeGroup(this, "Frame1", QStringLiteral("Universo"), {192, 560, 121, 41});
-    bordo_[0] = new QRadioButton(QStringLiteral("Ciclico"), universo);
-    bordo_[0]->setObjectName(QStringLiteral("Bordo0"));
-    bordo_[0]->setGeometry(8, 16, 57, 17);
-    bordo_[0]->setChecked(true);
-    bordo_[1] = new QRadioButton(QStringLiteral("Aperto"), universo);
-    bordo_[1]->setObjectName(QStringLiteral("Bordo1"));
-    bordo_[1]->setGeometry(64, 16, 53, 17);
+void Ondrel::buildOptions()
+{
+    QGroupBox *universeBox = makeGroup(this, "Frame1", QStringLiteral("Universo"), {192, 560, 121, 41});
+    border_[0] = new QRadioButton(QStringLiteral("Ciclico"), universeBox);
+    border_[0]->setObjectName(QStringLiteral("Bordo0"));
+    border_[0]->setGeometry(8, 16, 57, 17);
+    border_[0]->setChecked(true);
+    border_[1] = new QRadioButton(QStringLiteral("Aperto"), universeBox);
+    border_[1]->setObjectName(QStringLiteral("Bordo1"));
+    border_[1]->setGeometry(64, 16, 53, 17);
     // The option captions only just fit their fixed width beside the indicator.
     QFont optionFont = font();
     optionFont.setPixelSize(10);
-    for (QRadioButton *option : bordo_)
+    for (QRadioButton *option : border_)
         option->setFont(optionFont);
-    bordoGroup_ = new QButtonGroup(this);
-    bordoGroup_->addButton(bordo_[0], 0);
-    bordoGroup_->addButton(bordo_[1], 1);
+    borderGroup_ = new QButtonGroup(this);
+    borderGroup_->addButton(border_[0], 0);
+    borderGroup_->addButton(border_[1], 1);
+}
 
-    commandWidgets_.control = {start_, fine_, passo_, configura_, cancella_, memo_, carica_, esci_,
-                               bordo_[0], sfondo_, this};
-    commandWidgets_.secondOption = bordo_[1];
-    apply(commands::StartUp);
-
-    QGroupBox *coordinate = makeGroup(this, "Coordinate", QStringLiteral("Coordinate"), {320, 560, 89, 41});
-    ascissa_ = makeReadOut(coordinate, "Ascissa", {8, 16, 33, 19}, QString());
-    ordinata_ = makeReadOut(coordinate, "Ordinata", {48, 16, 33, 19}, QString());
-    QGroupBox *celluleBox = makeGroup(this, "Frame2", QStringLiteral("Cellule"), {416, 560, 57, 41});
-    cellule_ = makeReadOut(celluleBox, "Cellule", {8, 16, 41, 19}, QStringLiteral("0"));
-    QGroupBox *iterazioniBox = makeGroup(this, "Frame0", QStringLiteral("Iterazioni"), {480, 560, 65, 41});
-    iterazioni_ = makeReadOut(iterazioniBox, "Iterazioni", {8, 16, 49, 19}, QStringLiteral("0"));
-    liveCounter_.emplace(cellule_, QStringLiteral("live cells"),
+void Ondrel::buildReadOuts()
+{
+    QGroupBox *coordinatesBox = makeGroup(this, "Coordinate", QStringLiteral("Coordinate"), {320, 560, 89, 41});
+    pointerX_ = makeReadOut(coordinatesBox, "Ascissa", {8, 16, 33, 19}, QString());
+    pointerY_ = makeReadOut(coordinatesBox, "Ordinata", {48, 16, 33, 19}, QString());
+    QGroupBox *liveCountBox = makeGroup(this, "Frame2", QStringLiteral("Cellule"), {416, 560, 57, 41});
+    QLineEdit *cellule = makeReadOut(liveCountBox, "Cellule", {8, 16, 41, 19}, QStringLiteral("0"));
+    QGroupBox *generationsBox = makeGroup(this, "Frame0", QStringLiteral("Iterazioni"), {480, 560, 65, 41});
+    QLineEdit *iterazioni = makeReadOut(generationsBox, "Iterazioni", {8, 16, 49, 19}, QStringLiteral("0"));
+    liveCounter_.emplace(cellule, QStringLiteral("live cells"),
                          QStringLiteral("Cellule (cells): the live cells, counted when a Step or a run begins."));
-    generationCounter_.emplace(iterazioni_, QStringLiteral("generations"),
+    generationCounter_.emplace(iterazioni, QStringLiteral("generations"),
                                QStringLiteral("Iterazioni (iterations): the generations of the last Step or run."));
+}
 
-    connect(configura_, &QPushButton::clicked, this, &Ondrel::configClicked);
-    connect(cancella_, &QPushButton::clicked, this, &Ondrel::clearClicked);
-    connect(esci_, &QPushButton::clicked, this, &Ondrel::exitClicked);
-    connect(carica_, &QPushButton::clicked, this, &Ondrel::loadClicked);
-    connect(memo_, &QPushButton::clicked, this, &Ondrel::saveClicked);
+void Ondrel::connectCommands()
+{
+    connect(config_, &QPushButton::clicked, this, &Ondrel::configClicked);
+    connect(clear_, &QPushButton::clicked, this, &Ondrel::clearClicked);
+    connect(exit_, &QPushButton::clicked, this, &Ondrel::exitClicked);
+    connect(load_, &QPushButton::clicked, this, &Ondrel::loadClicked);
+    connect(save_, &QPushButton::clicked, this, &Ondrel::saveClicked);
     connect(start_, &QPushButton::clicked, this, &Ondrel::startClicked);
-    connect(fine_, &QPushButton::clicked, this, &Ondrel::stopClicked);
-    connect(passo_, &QPushButton::clicked, this, &Ondrel::stepClicked);
+    connect(stop_, &QPushButton::clicked, this, &Ondrel::stopClicked);
+    connect(step_, &QPushButton::clicked, this, &Ondrel::stepClicked);
     // Only a change of the selected option switches the universe: clicking the
     // option already selected must not kill the frame cells again.
-    connect(bordoGroup_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    connect(borderGroup_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked)
             borderClicked(id);
     });
-    connect(sfondo_, &Surface::pressed, this, &Ondrel::surfacePressed);
-    connect(sfondo_, &Surface::moved, this, &Ondrel::surfaceMoved);
-    inbox_ = new PatternInbox(*this);
+    connect(surface_, &Surface::pressed, this, &Ondrel::surfacePressed);
+    connect(surface_, &Surface::moved, this, &Ondrel::surfaceMoved);
+    connect(&run_, &RunLoop::countersChanged, this, &Ondrel::runCountersChanged);
+    connect(&run_, &RunLoop::rateChanged, this, [this] { generationCounter_->showDetails(run_.rateText()); });
+}
+
+// Ctrl+V, Ctrl+C and the drops come with the pattern inbox.
+void Ondrel::addShortcuts()
+{
+    inboxHost_ = std::make_unique<InboxHost>(*this);
+    inbox_ = std::make_unique<PatternInbox>(*inboxHost_);
     const auto shortcut = [this](const QKeySequence &keys, void (Ondrel::*slot)()) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
     };
@@ -127,13 +174,6 @@ Ondrel::Ondrel()
     for (const QKeyCombination faster : {Qt::Key_Plus | Qt::NoModifier, Qt::Key_Plus | Qt::ShiftModifier,
                                          Qt::Key_Plus | Qt::KeypadModifier, Qt::Key_Equal | Qt::NoModifier})
         shortcut(QKeySequence(faster), &Ondrel::faster);
-    addMainWindowHelp(this);
-
-    startUp();
-
-    if (QScreen *screen = this->screen())
-        move(centredTopLeft(size(), screen->availableGeometry()));
-    askForNoControlBox(this);
 }
 
 Ondrel::~Ondrel() = default;
@@ -141,66 +181,15 @@ Ondrel::~Ondrel() = default;
 void Ondrel::startUp()
 {
     universe_.InitUniverse();
-    iterazioni_->setText(QStringLiteral("0"));
+    generationCounter_->box()->setText(QStringLiteral("0"));
     zoomWindow()->setTag(QStringLiteral("180"));
-}
-
-void Ondrel::createMarker(int k, int x, int y, universe::Rgb color)
-{
-    // A copy of the template Cella(0), whose size is the pitch.
-    const QSize pitch = sfondo_->shapeRect(templateShape_).size();
-    const int id = sfondo_->addCopy(templateShape_, QPoint(x * pitch.width(), y * pitch.height()));
-    sfondo_->setShapeColor(id, toQColor(color));
-    if (k == 1)
-        firstMarkerShape_ = id;
-}
-
-void Ondrel::setMarkerVisible(int k, bool visible)
-{
-    sfondo_->setShapeVisible(firstMarkerShape_ + k - 1, visible);
-}
-
-void Ondrel::setMarkerColor(int k, universe::Rgb color)
-{
-    sfondo_->setShapeColor(firstMarkerShape_ + k - 1, toQColor(color));
-}
-
-bool Ondrel::markerVisible(int k) const
-{
-    return sfondo_->isShapeVisible(firstMarkerShape_ + k - 1);
-}
-
-QColor Ondrel::markerColor(int k) const
-{
-    return sfondo_->shapeColor(firstMarkerShape_ + k - 1);
-}
-
-int Ondrel::universeBound() const
-{
-    return espanso_ ? espanso_->tag().toShort() : int(universe::Last);
 }
 
 Espanso *Ondrel::zoomWindow()
 {
-    if (!espanso_)
-        espanso_ = std::make_unique<Espanso>(*this);
-    return espanso_.get();
-}
-
-bool Ondrel::canLoad() const
-{
-    return isEnabled() && carica_->isEnabled();
-}
-
-bool Ondrel::canSave() const
-{
-    return isEnabled() && memo_->isEnabled();
-}
-
-void Ondrel::patternLoaded()
-{
-    apply(commands::LoadClicked);
-    apply(commands::LoadOkWithFile);
+    if (!zoomWindow_)
+        zoomWindow_ = std::make_unique<Espanso>(*this);
+    return zoomWindow_.get();
 }
 
 void Ondrel::loadFromCommandLine(const QString &path)
@@ -215,9 +204,9 @@ void Ondrel::zoomWindowActivated()
 
 void Ondrel::secondaryWindowClosed(const QWidget *window, Leaving how)
 {
-    if (window == espanso_.get())
+    if (window == zoomWindow_.get())
         apply(commands::ZoomClosed);
-    else if (window == caric_.get())
+    else if (window == loadDialog_.get())
         apply(how == Leaving::PatternLoaded ? commands::LoadOkWithFile : commands::LoadClosed);
     else
         apply(commands::SaveClosed);
@@ -226,12 +215,12 @@ void Ondrel::secondaryWindowClosed(const QWidget *window, Leaving how)
 
 void Ondrel::showCounters(bool details)
 {
-    liveCounter_->show(universe_.LiveCount());
-    generationCounter_->show(universe_.Generations());
+    liveCounter_->show(universe_.liveCount());
+    generationCounter_->show(universe_.generations());
     if (!details)
         return;
     liveCounter_->showDetails();
-    generationCounter_->showDetails(runRate_);
+    generationCounter_->showDetails(run_.rateText());
 }
 
 void Ondrel::configClicked()
@@ -242,94 +231,58 @@ void Ondrel::configClicked()
 void Ondrel::clearClicked()
 {
     apply(commands::ClearClicked);
-    universeWillChange();
+    editable_.willChange();
     universe_.ClearInterior();
 }
 
 void Ondrel::loadClicked()
 {
     apply(commands::LoadClicked);
-    if (!caric_)
-        caric_ = std::make_unique<Caric>(*this);
-    caric_->show();
+    if (!loadDialog_)
+        loadDialog_ = std::make_unique<Caric>(*this);
+    loadDialog_->show();
 }
 
 void Ondrel::saveClicked()
 {
     apply(commands::SaveClicked);
-    if (!salva_)
-        salva_ = std::make_unique<Salva>(*this);
-    salva_->show();
+    if (!saveDialog_)
+        saveDialog_ = std::make_unique<Salva>(*this);
+    saveDialog_->show();
 }
 
+// The whole run is one step of the history, back to the universe as it was
+// before "Start".
 void Ondrel::startClicked()
 {
     apply(commands::StartClicked);
-    ascissa_->clear();
-    ordinata_->clear();
-
-    // The whole run is one step of the history, back to the universe as it
-    // was before "Start".
+    pointerX_->clear();
+    pointerY_->clear();
     const universe::Universe::State beforeRun = universe_.state();
-    universe_.CountCells();
-    universe_.SetStopFlag(false);
-    universe_.SetGenerations(0);
-    showCounters();
-
-    // The run: a generation, then one turn of the event loop, in which the
-    // screen is repainted and "Stop" can be clicked. The counters' texts are
-    // written every generation, but their pixels follow at the screen's rate:
-    // repainting a styled text box costs more than a whole generation, and no
-    // one can read a counter that changes faster than the screen.
-    const qreal rate = screen() && screen()->refreshRate() > 0 ? screen()->refreshRate() : 60;
-    const qint64 paintInterval = qint64(1e9 / rate);
-    QElapsedTimer sincePaint;
-    sincePaint.start();
-    // At a set pace the event loop goes on turning until the next generation is due.
-    QElapsedTimer runTime;
-    runTime.start();
-    const auto rateSoFar = [&] { return universe_.Generations() / std::max(runTime.nsecsElapsed() * 1e-9, 1e-9); };
-    qint64 rateShownAt = 0;
-    pacer_.start(pace_.generationsPerSecond());
-    running_ = true;
-    while (!universe_.StopFlag()) {
-        universe_.NextGeneration();
-        const bool paintCounters = sincePaint.nsecsElapsed() >= paintInterval;
-        if (paintCounters)
-            sincePaint.restart();
-        cellule_->setUpdatesEnabled(paintCounters);
-        iterazioni_->setUpdatesEnabled(paintCounters);
-        showCounters(paintCounters);
-        if (runTime.elapsed() - rateShownAt >= 500) {
-            rateShownAt = runTime.elapsed();
-            showRunRate(rateSoFar());
-        }
-        QCoreApplication::processEvents();
-        if (!universe_.StopFlag())
-            pacer_.waitForNextGeneration();
-    }
-    running_ = false;
+    const bool closeRequested = run_.run();
     history_.record(beforeRun);
-    showRunRate(rateSoFar());
-    showCounters();
-    cellule_->setUpdatesEnabled(true);
-    iterazioni_->setUpdatesEnabled(true);
-
-    if (closeRequested_)
+    if (closeRequested)
         exitClicked();
+}
+
+// During a run the counters' pixels follow only when the run says so.
+void Ondrel::runCountersChanged(bool paint)
+{
+    liveCounter_->box()->setUpdatesEnabled(paint);
+    generationCounter_->box()->setUpdatesEnabled(paint);
+    showCounters(paint);
 }
 
 void Ondrel::stopClicked()
 {
-    universe_.SetStopFlag(true);
-    pacer_.interrupt();
+    run_.stop();
     apply(commands::StopClicked);
 }
 
 void Ondrel::stepClicked()
 {
     apply(commands::StepClicked);
-    universeWillChange();
+    editable_.willChange();
     universe_.CountCells();
     universe_.NextGeneration();
     showCounters();
@@ -337,19 +290,13 @@ void Ondrel::stepClicked()
 
 void Ondrel::borderClicked(int index)
 {
-    universeWillChange();
+    editable_.willChange();
     universe_.SetBorderMode(index);
-}
-
-// The cell under a position of the drawing area; the template's size is the pitch.
-QPoint Ondrel::cellUnder(QPointF position) const
-{
-    return cellAt(position, sfondo_->shapeRect(templateShape_).size());
 }
 
 void Ondrel::surfacePressed(Qt::MouseButton button, QPointF position)
 {
-    const QPoint cell = cellUnder(position);
+    const QPoint cell = view_.cellUnder(position);
     if (!universe::inUniverse(cell.x(), cell.y()))
         return;
     if (button != Qt::LeftButton) {
@@ -358,15 +305,15 @@ void Ondrel::surfacePressed(Qt::MouseButton button, QPointF position)
         zoomWindow()->show();
         return;
     }
-    universeWillChange();
-    universe_.ToggleCell(cell.x(), cell.y());
+    editable_.willChange();
+    universe_.toggleCell(cell.x(), cell.y());
 }
 
 void Ondrel::surfaceMoved(QPointF position)
 {
-    const QPoint cell = cellUnder(position);
-    ascissa_->setText(QString::number(cell.x()));
-    ordinata_->setText(QString::number(cell.y()));
+    const QPoint cell = view_.cellUnder(position);
+    pointerX_->setText(QString::number(cell.x()));
+    pointerY_->setText(QString::number(cell.y()));
 }
 
 // "Exit" unloads the other windows and ends the program; main() owns the main
@@ -380,9 +327,9 @@ void Ondrel::exitClicked()
 // The load dialog, the save dialog and the zoom window, in this order.
 void Ondrel::unloadAll()
 {
-    caric_.reset();
-    salva_.reset();
-    espanso_.reset();
+    loadDialog_.reset();
+    saveDialog_.reset();
+    zoomWindow_.reset();
 }
 
 // A close request from the window system is the "Exit" command; during a run
@@ -393,16 +340,14 @@ void Ondrel::unloadAll()
 void Ondrel::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    for (QWidget *secondary : std::initializer_list<QWidget *>{espanso_.get(), caric_.get(), salva_.get()})
+    for (QWidget *secondary : std::initializer_list<QWidget *>{zoomWindow_.get(), loadDialog_.get(), saveDialog_.get()})
         if (secondary && secondary->isVisible()) {
             secondary->raise();
             secondary->activateWindow();
             return;
         }
-    if (running_) {
-        closeRequested_ = true;
-        universe_.SetStopFlag(true);
-        pacer_.interrupt();
+    if (run_.isRunning()) {
+        run_.requestClose();
         return;
     }
     exitClicked();
@@ -410,42 +355,32 @@ void Ondrel::closeEvent(QCloseEvent *event)
 
 void Ondrel::undo()
 {
-    if (isEnabled() && !running_ && history_.undo(universe_))
+    if (isEnabled() && !run_.isRunning() && history_.undo(universe_))
         showCounters();
 }
 
 void Ondrel::redo()
 {
-    if (isEnabled() && !running_ && history_.redo(universe_))
+    if (isEnabled() && !run_.isRunning() && history_.redo(universe_))
         showCounters();
 }
 
 void Ondrel::slower()
 {
-    if (pace_.slower())
+    if (run_.slower())
         paceChanged();
 }
 
 void Ondrel::faster()
 {
-    if (pace_.faster())
+    if (run_.faster())
         paceChanged();
 }
 
-// The title shows a pace that is not the unlimited one; a run going on takes
-// the new pace from its next generation.
+// The title shows a pace that is not the unlimited one.
 void Ondrel::paceChanged()
 {
-    const int rate = pace_.generationsPerSecond();
+    const int rate = run_.pace().generationsPerSecond();
     setWindowTitle(rate == 0 ? QStringLiteral("Ondrel")
                              : QStringLiteral("Ondrel \u2013 %1 generations/s").arg(rate));
-    if (running_)
-        pacer_.setRate(rate);
-}
-
-void Ondrel::showRunRate(double generationsPerSecond)
-{
-    runRate_ = QStringLiteral("the run went at %1 generations per second")
-                   .arg(generationsPerSecond, 0, 'f', generationsPerSecond < 100 ? 1 : 0);
-    generationCounter_->showDetails(runRate_);
 }

@@ -2,12 +2,12 @@
 
 #include "CommandStates.h"
 #include "CounterReadOut.h"
+#include "EditableUniverse.h"
 #include "History.h"
 #include "MainWindowLink.h"
-#include "Pace.h"
-#include "PatternInbox.h"
-#include "RunPacer.h"
+#include "RunLoop.h"
 #include "Universe.h"
+#include "UniverseView.h"
 
 #include <QWidget>
 #include <memory>
@@ -21,33 +21,36 @@ class Surface;
 class Espanso;
 class Caric;
 class Salva;
+class PatternInbox;
 
 // The main window: the universe on its drawing surface, the eight commands, the
 // two universe options and the four read-outs. It owns the universe and the
 // three secondary windows; they reach it only through MainWindowLink.
-class Ondrel : public QWidget, public MainWindowLink, private PatternInbox::Host, private universe::MarkerSink {
+class Ondrel : public QWidget, public MainWindowLink {
     Q_OBJECT
 
 public:
-    enum { ClientWidth = 547, ClientHeight = 613, Pitch = 3 };
+    enum { ClientWidth = 547, ClientHeight = 613 };
 
     Ondrel();
     ~Ondrel() override;
 
     // MainWindowLink: what the other windows and the pattern transfer use.
-    int universeBound() const override;
-    int Orlo() const override { return universe_.Orlo(); }
-    universe::Rgb Color() const override { return universe_.Color(); }
-    bool markerVisible(int k) const override;  // marker k = x * 181 + y + 1, 1 to 32761
-    void CopiaEspanso(bool flag, int x, int y) override { universe_.CopiaEspanso(flag, x, y); }
-    void universeWillChange() override { history_.record(universe_.state()); }
+    universe::EditableUniverse &editableUniverse() override { return editable_; }
     int XE() const override { return xe_; }
     int YE() const override { return ye_; }
     QWidget *mainWindow() override { return this; }
     void zoomWindowActivated() override;
     void secondaryWindowClosed(const QWidget *window, Leaving how) override;
 
-    QColor markerColor(int k) const;
+    // The universe's mode and colour, and a cell set as the zoom window sets it.
+    int Orlo() const { return universe_.Orlo(); }
+    universe::Rgb Color() const { return universe_.Color(); }
+    void CopiaEspanso(bool flag, int x, int y) { universe_.CopiaEspanso(flag, x, y); }
+
+    // What the surface shows of marker k (universe::markerIndex).
+    bool markerVisible(int k) const { return view_.markerVisible(k); }
+    QColor markerColor(int k) const { return view_.markerColor(k); }
 
     // A pattern file named on the command line comes in as "Load" and OK bring it.
     void loadFromCommandLine(const QString &path);
@@ -60,15 +63,15 @@ public:
     // "-" and "+": the pace of the run, at any time.
     void slower();
     void faster();
-    const universe::Pace &pace() const { return pace_; }
+    const universe::Pace &pace() const { return run_.pace(); }
 
     Espanso *zoomWindow();  // created, hidden, on first use
-    Caric *loadDialog() const { return caric_.get(); }  // null until first shown
-    Salva *saveDialog() const { return salva_.get(); }
+    Caric *loadDialog() const { return loadDialog_.get(); }  // null until first shown
+    Salva *saveDialog() const { return saveDialog_.get(); }
 
     const universe::Universe &universe() const { return universe_; }
-    Surface *surface() const { return sfondo_; }
-    bool isRunning() const { return running_; }
+    Surface *surface() const { return surface_; }
+    bool isRunning() const { return run_.isRunning(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -87,49 +90,42 @@ private slots:
     void surfaceMoved(QPointF position);
 
 private:
-    // PatternInbox::Host: a pattern can come in while "Load" could be clicked
-    // and go out while "Save" could.
-    QWidget *window() override { return this; }
-    UniverseLink &universeLink() override { return *this; }
-    bool canLoad() const override;
-    bool canSave() const override;
-    void patternLoaded() override;
+    class InboxHost;
 
+    // The build steps of the window, in this order.
+    void buildSurface();
+    void buildCommands();
+    void buildOptions();
+    void buildReadOuts();
+    void connectCommands();
+    void addShortcuts();
     void startUp();
+
     void paceChanged();
-    void showRunRate(double generationsPerSecond);
     void apply(commands::Event event) { commands::apply(commandWidgets_, event); }
     // The counters' texts; with details, their exact numbers for the tooltip too.
     void showCounters(bool details = true);
-    QPoint cellUnder(QPointF position) const;
+    void runCountersChanged(bool paint);
     void unloadAll();
 
-    // MarkerSink: the universe's markers are squares on the surface.
-    void createMarker(int k, int x, int y, universe::Rgb color) override;
-    void setMarkerVisible(int k, bool visible) override;
-    void setMarkerColor(int k, universe::Rgb color) override;
-
-    universe::Universe universe_{*this};
-    Surface *sfondo_;
-    int templateShape_;  // Cella(0): hidden, its size is the pitch
-    int firstMarkerShape_ = 0;
-    QPushButton *start_, *memo_, *cancella_, *esci_, *fine_, *carica_, *configura_, *passo_;
-    QRadioButton *bordo_[2];
-    QButtonGroup *bordoGroup_;
-    QLineEdit *ascissa_, *ordinata_, *cellule_, *iterazioni_;
+    UniverseView view_;
+    universe::Universe universe_{view_};
+    universe::History history_;
+    universe::UndoableUniverse editable_{universe_, history_};
+    RunLoop run_{universe_, *this};
+    Surface *surface_;
+    QPushButton *start_, *save_, *clear_, *exit_, *stop_, *load_, *config_, *step_;
+    QRadioButton *border_[2];
+    QButtonGroup *borderGroup_;
+    QLineEdit *pointerX_, *pointerY_;  // the cell under the pointer
     commands::Widgets commandWidgets_;
     std::optional<CounterReadOut> liveCounter_;
     std::optional<CounterReadOut> generationCounter_;
-    QString runRate_;  // how fast the last run went
     int xe_ = 0;
     int ye_ = 0;
-    std::unique_ptr<Espanso> espanso_;
-    std::unique_ptr<Caric> caric_;
-    std::unique_ptr<Salva> salva_;
-    PatternInbox *inbox_;
-    universe::History history_;
-    universe::Pace pace_;
-    RunPacer pacer_;
-    bool running_ = false;
-    bool closeRequested_ = false;
+    std::unique_ptr<Espanso> zoomWindow_;
+    std::unique_ptr<Caric> loadDialog_;
+    std::unique_ptr<Salva> saveDialog_;
+    std::unique_ptr<InboxHost> inboxHost_;
+    std::unique_ptr<PatternInbox> inbox_;  // goes before its host
 };

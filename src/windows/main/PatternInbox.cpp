@@ -3,7 +3,6 @@
 #include "Controls.h"
 #include "LoadProgress.h"
 #include "PatternTransfer.h"
-#include "UniverseLink.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,14 +32,14 @@ void PatternInbox::paste()
         return;
     const QMimeData *data = QApplication::clipboard()->mimeData();
     const QByteArray text = data ? data->text().toUtf8() : QByteArray();
-    loaded(ReadPatternText(host_.universeLink(), text));
+    loaded(readPatternText(host_.editableUniverse(), text));
 }
 
 void PatternInbox::copy()
 {
     if (!host_.canSave())
         return;
-    QApplication::clipboard()->setText(QString::fromLatin1(CopyPatternAsRle(host_.universeLink())));
+    QApplication::clipboard()->setText(QString::fromLatin1(copyPatternAsRle(host_.editableUniverse())));
 }
 
 void PatternInbox::loadFile(const QString &path)
@@ -49,7 +48,7 @@ void PatternInbox::loadFile(const QString &path)
         return;
     LoadProgress progress(host_.window(), QStringLiteral("Loading %1").arg(QFileInfo(path).fileName()));
     bool cancelled = false;
-    const QString message = ReadPattern(host_.universeLink(), path, &progress, &cancelled);
+    const QString message = ReadPattern(host_.editableUniverse(), path, &progress, &cancelled);
     if (!cancelled)
         loaded(message);
 }

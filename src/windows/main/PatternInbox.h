@@ -3,7 +3,9 @@
 #include <QObject>
 
 class QWidget;
-class UniverseLink;
+namespace universe {
+class EditableUniverse;
+}
 
 // The ways a pattern comes into the universe besides the Load dialog: a paste
 // (Ctrl+V), the command line and a file dropped from a file manager, each
@@ -18,7 +20,7 @@ public:
     class Host {
     public:
         virtual QWidget *window() = 0;  // takes the drops and the messages
-        virtual UniverseLink &universeLink() = 0;
+        virtual universe::EditableUniverse &editableUniverse() = 0;
         virtual bool canLoad() const = 0;
         virtual bool canSave() const = 0;
         // A pattern came in: the command states of "Load" and its OK follow.

@@ -5,6 +5,7 @@
 #include "CellGrid.h"
 #include "CommandHelp.h"
 #include "Controls.h"
+#include "EditableUniverse.h"
 #include "Legibility.h"
 #include "Surface.h"
 #include "X11Window.h"
@@ -28,102 +29,101 @@ Espanso::Espanso(MainWindowLink &main) : SecondaryWindow(main, QStringLiteral("E
     resize(ClientWidth, ClientHeight);
     useSmallFont(this);
 
-    sfondo_ = new Surface(QSize(301, 301), this);
-    sfondo_->setObjectName(QStringLiteral("Sfondo"));
-    sfondo_->move(0, 0);
-    sfondo_->setBackground(lightButtonFace(palette()));
+    surface_ = new Surface(QSize(301, 301), this);
+    surface_->setObjectName(QStringLiteral("Sfondo"));
+    surface_->move(0, 0);
+    surface_->setBackground(lightButtonFace(palette()));
 
     // Cella(0), then the squares by index, then the seam lines: the surface
     // paints in creation order, and the lines lie on square borders, so they
     // must come last to be seen.
-    const QColor face = sfondo_->background();
+    const QColor face = surface_->background();
     const QColor borderColor = legibleOn(face, palette().color(QPalette::WindowText), GridLineContrast);
-    templateShape_ = sfondo_->addSquare(QRect(144, 144, 13, 13), face, true, borderColor, false);
+    templateShape_ = surface_->addSquare(QRect(144, 144, 13, 13), face, true, borderColor, false);
     for (int i = 0; i < Side; ++i)
         for (int j = 0; j < Side; ++j) {
-            const int square = sfondo_->addCopy(templateShape_, QPoint(pitchX() * i, pitchY() * j));
-            sfondo_->setShapeVisible(square, true);
+            const int square = surface_->addCopy(templateShape_, QPoint(pitchX() * i, pitchY() * j));
+            surface_->setShapeVisible(square, true);
         }
     const QColor red(255, 0, 0);
-    lineX_ = sfondo_->addLine(QLine(0, 100, 300, 100), red, false);
-    lineY_ = sfondo_->addLine(QLine(100, 0, 100, 300), red, false);
+    lineX_ = surface_->addLine(QLine(0, 100, 300, 100), red, false);
+    lineY_ = surface_->addLine(QLine(100, 0, 100, 300), red, false);
     // Space toggles the square under the cursor; Return goes on to the window's OK.
-    sfondo_->enableKeyboardCursor({QSize(Side, Side), QSize(pitchX(), pitchY()),
-                                   sfondo_->shapeRect(templateShape_).size()},
+    surface_->enableKeyboardCursor({QSize(Side, Side), QSize(pitchX(), pitchY()),
+                                   surface_->shapeRect(templateShape_).size()},
                                   QPoint(Centre, Centre), {{Qt::Key_Space, Qt::LeftButton}});
-    sfondo_->setCellDescription([this](QPoint c) {
-        const int side = bound() + 1;
-        return describeCell(universeColumn(c.x(), side), universeRow(c.y(), side), square_.cell(c.x(), c.y()));
+    surface_->setCellDescription([this](QPoint c) {
+        return describeCell(universeColumn(c.x()), universeRow(c.y()), square_.cell(c.x(), c.y()));
     });
 
     QPushButton *flipH = makeButton(this, "FlipH", QStringLiteral("Flip O"), {8, 312, 41, 33});
     QPushButton *flipV = makeButton(this, "FlipV", QStringLiteral("Flip V"), {56, 312, 41, 33});
-    QPushButton *copia = makeButton(this, "Copia", QStringLiteral("Copia"), {104, 312, 41, 33});
-    QPushButton *incolla = makeButton(this, "Incolla", QStringLiteral("Incolla"), {152, 312, 41, 33});
+    QPushButton *copy = makeButton(this, "Copia", QStringLiteral("Copia"), {104, 312, 41, 33});
+    QPushButton *paste = makeButton(this, "Incolla", QStringLiteral("Incolla"), {152, 312, 41, 33});
 
-    QGroupBox *coordinate = makeGroup(this, "Coordinate", QStringLiteral("Coordinate"), {220, 328, 81, 41});
-    ascissa_ = makeReadOut(coordinate, "Ascissa", {8, 16, 31, 19});
-    ordinata_ = makeReadOut(coordinate, "Ordinata", {40, 16, 31, 19});
+    QGroupBox *coordinatesBox = makeGroup(this, "Coordinate", QStringLiteral("Coordinate"), {220, 328, 81, 41});
+    pointerX_ = makeReadOut(coordinatesBox, "Ascissa", {8, 16, 31, 19});
+    pointerY_ = makeReadOut(coordinatesBox, "Ordinata", {40, 16, 31, 19});
 
     const ArrowDirection directions[4] = {ArrowDirection::Up, ArrowDirection::Down,
                                           ArrowDirection::Left, ArrowDirection::Right};
     for (int index = 0; index < 4; ++index) {
-        freccia_[index] = new ArrowImage(arrowPicture(directions[index]), this);
-        freccia_[index]->setObjectName(QStringLiteral("Freccia%1").arg(index));
-        freccia_[index]->setGeometry(12 + 48 * index, 352, 32, 32);
-        connect(freccia_[index], &ArrowImage::clicked, this,
+        arrows_[index] = new ArrowImage(arrowPicture(directions[index]), this);
+        arrows_[index]->setObjectName(QStringLiteral("Freccia%1").arg(index));
+        arrows_[index]->setGeometry(12 + 48 * index, 352, 32, 32);
+        connect(arrows_[index], &ArrowImage::clicked, this,
                 [this, index] { square_.shift(ZoomSquare::Shift(index)); });
-        connect(freccia_[index], &ArrowImage::pressed, this, [this, index] { frecciaPressed(index); });
-        connect(freccia_[index], &ArrowImage::released, this, [this, index] { frecciaReleased(index); });
+        connect(arrows_[index], &ArrowImage::pressed, this, [this, index] { arrowPressed(index); });
+        connect(arrows_[index], &ArrowImage::released, this, [this, index] { arrowReleased(index); });
     }
 
-    QPushButton *ruota = makeButton(this, "Ruota", QStringLiteral("Ruota"), {8, 392, 41, 33});
-    QPushButton *inverti = makeButton(this, "Inverti", QStringLiteral("Inverti"), {56, 392, 41, 33});
+    QPushButton *transpose = makeButton(this, "Ruota", QStringLiteral("Ruota"), {8, 392, 41, 33});
+    QPushButton *invert = makeButton(this, "Inverti", QStringLiteral("Inverti"), {56, 392, 41, 33});
     QPushButton *clear = makeButton(this, "Clear", QStringLiteral("Clear"), {152, 392, 41, 33});
     QPushButton *exit = makeButton(this, "Exit", QStringLiteral("Exit"), {216, 392, 41, 33});
     QPushButton *ok = makeButton(this, "OK", QStringLiteral("OK"), {264, 392, 41, 33});
 
-    connect(sfondo_, &Surface::pressed, this, &Espanso::surfacePressed);
-    connect(sfondo_, &Surface::moved, this, &Espanso::surfaceMoved);
+    connect(surface_, &Surface::pressed, this, &Espanso::surfacePressed);
+    connect(surface_, &Surface::moved, this, &Espanso::surfaceMoved);
     connect(ok, &QPushButton::clicked, this, &Espanso::okClicked);
     connect(exit, &QPushButton::clicked, this, [this] { exitClicked(); });
     connect(clear, &QPushButton::clicked, this, [this] { square_.clear(); });
-    connect(copia, &QPushButton::clicked, this, [this] { square_.copy(); });
-    connect(incolla, &QPushButton::clicked, this, [this] { square_.paste(); });
-    connect(inverti, &QPushButton::clicked, this, [this] { square_.invert(); });
+    connect(copy, &QPushButton::clicked, this, [this] { square_.copy(); });
+    connect(paste, &QPushButton::clicked, this, [this] { square_.paste(); });
+    connect(invert, &QPushButton::clicked, this, [this] { square_.invert(); });
     connect(flipH, &QPushButton::clicked, this, [this] { square_.flipH(); });
     connect(flipV, &QPushButton::clicked, this, [this] { square_.flipV(); });
-    connect(ruota, &QPushButton::clicked, this, [this] { square_.transpose(); });
+    connect(transpose, &QPushButton::clicked, this, [this] { square_.transpose(); });
     setDefaultButton(ok);
     addZoomWindowHelp(this);
 }
 
 int Espanso::pitchX() const
 {
-    return sfondo_->shapeRect(templateShape_).width() - 1;
+    return surface_->shapeRect(templateShape_).width() - 1;
 }
 
 int Espanso::pitchY() const
 {
-    return sfondo_->shapeRect(templateShape_).height() - 1;
+    return surface_->shapeRect(templateShape_).height() - 1;
 }
 
 // The zoom mapping: zoom cell (12, 12) is (XE, YE), and the square wraps
 // around the universe's edges in both universe modes.
-int Espanso::universeColumn(int i, int side) const
+int Espanso::universeColumn(int i) const
 {
-    return (main_.XE() + i - Centre + side) % side;
+    return (main_.XE() + i - Centre + universe::Side) % universe::Side;
 }
 
-int Espanso::universeRow(int j, int side) const
+int Espanso::universeRow(int j) const
 {
-    return (main_.YE() + j - Centre + side) % side;
+    return (main_.YE() + j - Centre + universe::Side) % universe::Side;
 }
 
 void Espanso::paintCell(int i, int j, bool live)
 {
-    sfondo_->setShapeColor(squareShape(i, j),
-                           live ? toQColor(main_.Color()) : sfondo_->background());
+    surface_->setShapeColor(squareShape(i, j),
+                           live ? toQColor(main_.editableUniverse().Color()) : surface_->background());
 }
 
 // The opening runs when the program shows the window, once per showing. The
@@ -143,32 +143,32 @@ void Espanso::opening()
     // not known before the first showing.
     placeClientAreaOn(this, main_.mainWindow());
 
-    const int a = bound();
-    const int side = a + 1;
-    placeSeamLine(lineY_, main_.XE(), a, true);
-    placeSeamLine(lineX_, main_.YE(), a, false);
+    placeSeamLine(lineY_, main_.XE(), true);
+    placeSeamLine(lineX_, main_.YE(), false);
 
-    square_.fill([&](int i, int j) {
-        return main_.markerVisible(universeColumn(i, side) * side + universeRow(j, side) + 1);
-    });
+    // The square shows the universe as the main window does, the red frame
+    // of the open universe included.
+    const universe::EditableUniverse &universe = main_.editableUniverse();
+    square_.fill([&](int i, int j) { return universe.markerShown(universeColumn(i), universeRow(j)); });
 
-    ascissa_->clear();
-    ordinata_->clear();
+    pointerX_->clear();
+    pointerY_->clear();
 }
 
 // A seam line lies on the border line before the zoom column (or row) that
 // shows universe column (or row) 0; it is hidden where the square does not wrap.
-void Espanso::placeSeamLine(int line, int centre, int bound, bool vertical)
+void Espanso::placeSeamLine(int line, int centre, bool vertical)
 {
+    const int bound = universe::Last;
     if (centre >= Centre + 1 && centre <= bound - (Centre + 1)) {
-        sfondo_->setShapeVisible(line, false);
+        surface_->setShapeVisible(line, false);
         return;
     }
     const int pitch = vertical ? pitchX() : pitchY();
     const int at = centre < Centre + 1 ? pitch * (Centre - centre) : pitch * (bound + Centre + 1 - centre);
-    const QLine old = sfondo_->line(line);
-    sfondo_->setLine(line, vertical ? QLine(at, old.y1(), at, old.y2()) : QLine(old.x1(), at, old.x2(), at));
-    sfondo_->setShapeVisible(line, true);
+    const QLine old = surface_->line(line);
+    surface_->setLine(line, vertical ? QLine(at, old.y1(), at, old.y2()) : QLine(old.x1(), at, old.x2(), at));
+    surface_->setShapeVisible(line, true);
 }
 
 QPoint Espanso::cellUnder(QPointF position) const
@@ -178,10 +178,9 @@ QPoint Espanso::cellUnder(QPointF position) const
 
 void Espanso::surfaceMoved(QPointF position)
 {
-    const int side = bound() + 1;
     const QPoint cell = cellUnder(position);
-    ascissa_->setText(QString::number(universeColumn(cell.x(), side)));
-    ordinata_->setText(QString::number(universeRow(cell.y(), side)));
+    pointerX_->setText(QString::number(universeColumn(cell.x())));
+    pointerY_->setText(QString::number(universeRow(cell.y())));
 }
 
 // Any button toggles. The closing border line (column or row 25) holds no
@@ -194,21 +193,20 @@ void Espanso::surfacePressed(Qt::MouseButton, QPointF position)
 
 void Espanso::okClicked()
 {
-    const int side = bound() + 1;
-    main_.universeWillChange();
+    universe::EditableUniverse &universe = main_.editableUniverse();
+    universe.willChange();
     for (int i = 0; i < Side; ++i)
         for (int j = 0; j < Side; ++j)
-            main_.CopiaEspanso(square_.cell(i, j), std::int16_t(universeColumn(i, side)),
-                               std::int16_t(universeRow(j, side)));
+            universe.CopiaEspanso(square_.cell(i, j), universeColumn(i), universeRow(j));
     leave();
 }
 
-void Espanso::frecciaPressed(int index)
+void Espanso::arrowPressed(int index)
 {
-    freccia_[index]->setBorder(true);
+    arrows_[index]->setBorder(true);
 }
 
-void Espanso::frecciaReleased(int index)
+void Espanso::arrowReleased(int index)
 {
-    freccia_[index]->setBorder(false);
+    arrows_[index]->setBorder(false);
 }

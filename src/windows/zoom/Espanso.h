@@ -22,14 +22,15 @@ public:
 
     explicit Espanso(MainWindowLink &main);
 
-    // The universe bound published by the main window ("180").
+    // The universe bound as the main window publishes it at start-up ("180");
+    // the window itself takes the bound from the universe.
     QString tag() const { return tag_; }
     void setTag(const QString &tag) { tag_ = tag; }
 
     // What the window holds, for reading only.
     bool zoomCell(int i, int j) const { return square_.cell(i, j); }
     std::int16_t copyBuffer(int i, int j) const { return square_.buffer(i, j); }
-    Surface *surface() const { return sfondo_; }
+    Surface *surface() const { return surface_; }
     int squareShape(int i, int j) const { return templateShape_ + i * Side + j + 1; }
     int lineXShape() const { return lineX_; }
     int lineYShape() const { return lineY_; }
@@ -41,29 +42,28 @@ private slots:
     void surfacePressed(Qt::MouseButton button, QPointF position);
     void surfaceMoved(QPointF position);
     void okClicked();
-    void frecciaPressed(int index);
-    void frecciaReleased(int index);
+    void arrowPressed(int index);
+    void arrowReleased(int index);
 
 private:
     void opening();
-    void placeSeamLine(int line, int centre, int bound, bool vertical);
-    int bound() const { return std::int16_t(tag_.toShort()); }
+    void placeSeamLine(int line, int centre, bool vertical);
     int pitchX() const;
     int pitchY() const;
-    int universeColumn(int i, int side) const;
-    int universeRow(int j, int side) const;
+    int universeColumn(int i) const;
+    int universeRow(int j) const;
     QPoint cellUnder(QPointF position) const;
     // ZoomSquare::Painter: a square shows its cell in the live colour or the surface's back colour.
     void paintCell(int i, int j, bool live) override;
 
     QString tag_;
-    Surface *sfondo_;
+    Surface *surface_;
     int templateShape_;  // Cella(0): hidden, its size less one is the pitch
     int lineX_;
     int lineY_;
-    QLineEdit *ascissa_;
-    QLineEdit *ordinata_;
-    ArrowImage *freccia_[4];
+    QLineEdit *pointerX_;
+    QLineEdit *pointerY_;
+    ArrowImage *arrows_[4];
 
     ZoomSquare square_{*this};  // ZoomGrid and CopyBuffer
 };

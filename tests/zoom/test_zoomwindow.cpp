@@ -480,4 +480,4 @@ private slots:
 };
 
 QTEST_MAIN(TestZoomWindow)
-#include "tst_zoomwindow.moc"
+#include "test_zoomwindow.moc"

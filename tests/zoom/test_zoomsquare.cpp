@@ -335,4 +335,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestZoomSquare)
-#include "tst_zoomsquare.moc"
+#include "test_zoomsquare.moc"

@@ -173,7 +173,7 @@ void TestHistory::nothingToDoChangesNothing()
     RecordingSink sink;
     universe::Universe u(sink);
     u.InitUniverse();
-    u.ToggleCell(3, 4);
+    u.toggleCell(3, 4);
     sink.calls.clear();
     History history;
     State out = numbered(1);
@@ -357,8 +357,8 @@ void TestHistory::walkThroughASession()
 {
     using U = universe::Universe;
     const std::vector<std::function<void(U &)>> steps{
-        [](U &u) { u.ToggleCell(90, 90); },
-        [](U &u) { u.ToggleCell(0, 3); },
+        [](U &u) { u.toggleCell(90, 90); },
+        [](U &u) { u.toggleCell(0, 3); },
         [](U &u) {  // the zoom window's "OK"
             for (int x = 80; x < 105; ++x)
                 for (int y = 170; y < 195; ++y)
@@ -381,7 +381,7 @@ void TestHistory::walkThroughASession()
                 u.NextGeneration();
         },
         [](U &u) { u.SetBorderMode(0); },
-        [](U &u) { u.ToggleCell(0, 0); },
+        [](U &u) { u.toggleCell(0, 0); },
         [](U &u) { u.ClearInterior(); },
     };
 
@@ -420,4 +420,4 @@ void TestHistory::walkThroughASession()
 }
 
 QTEST_APPLESS_MAIN(TestHistory)
-#include "tst_history.moc"
+#include "test_engine_history.moc"

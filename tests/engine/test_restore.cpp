@@ -45,13 +45,13 @@ const QList<QPoint> Inside{{1, 1}, {90, 90}, {91, 90}, {92, 90}, {179, 179}, {1,
 const Action Drawing = [](universe::Universe &u) {
     draw(u, FrameCells + Inside);
     u.CountCells();
-    u.SetGenerations(12);
+    u.setGenerations(12);
 };
 const Action OpenDrawing = [](universe::Universe &u) {
     u.SetBorderMode(1);
     draw(u, Inside);
     u.CountCells();
-    u.SetGenerations(5);
+    u.setGenerations(5);
 };
 const Action CyclicSoup = [](universe::Universe &u) {
     soup(u, 7);
@@ -88,8 +88,8 @@ void checkRestored(const universe::Universe &u, const RecordingSink &sink, const
                    const Markers &targetMarkers, const Markers &from)
 {
     QCOMPARE(u.Orlo(), target.orlo);
-    QCOMPARE(u.LiveCount(), target.liveCount);
-    QCOMPARE(u.Generations(), target.generations);
+    QCOMPARE(u.liveCount(), target.liveCount);
+    QCOMPARE(u.generations(), target.generations);
     for (int x = 0; x <= 180; ++x)
         for (int y = 0; y <= 180; ++y)
             if (u.Grid(x, y) != target.cells.test(x, y))
@@ -142,12 +142,12 @@ void TestRestore::backAndForth_data()
     QTest::addColumn<int>("callsBack");
 
     using U = universe::Universe;
-    QTest::newRow("toggle") << Drawing << Action([](U &u) { u.ToggleCell(60, 61); }) << 1;
-    QTest::newRow("toggle off") << Drawing << Action([](U &u) { u.ToggleCell(90, 90); }) << 1;
-    QTest::newRow("toggle a frame cell, cyclic") << Drawing << Action([](U &u) { u.ToggleCell(0, 90); }) << 1;
-    QTest::newRow("toggle, open") << OpenDrawing << Action([](U &u) { u.ToggleCell(179, 1); }) << 1;
-    QTest::newRow("toggle in a soup") << CyclicSoup << Action([](U &u) { u.ToggleCell(17, 130); }) << 1;
-    QTest::newRow("nothing changes") << Drawing << Action([](U &u) { u.ToggleCell(-1, 5); }) << 0;
+    QTest::newRow("toggle") << Drawing << Action([](U &u) { u.toggleCell(60, 61); }) << 1;
+    QTest::newRow("toggle off") << Drawing << Action([](U &u) { u.toggleCell(90, 90); }) << 1;
+    QTest::newRow("toggle a frame cell, cyclic") << Drawing << Action([](U &u) { u.toggleCell(0, 90); }) << 1;
+    QTest::newRow("toggle, open") << OpenDrawing << Action([](U &u) { u.toggleCell(179, 1); }) << 1;
+    QTest::newRow("toggle in a soup") << CyclicSoup << Action([](U &u) { u.toggleCell(17, 130); }) << 1;
+    QTest::newRow("nothing changes") << Drawing << Action([](U &u) { u.toggleCell(-1, 5); }) << 0;
     QTest::newRow("open again") << OpenSoup << Action([](U &u) { u.SetBorderMode(1); }) << 0;
     QTest::newRow("a square written back")
         << CyclicSoup << Action([](U &u) {
@@ -169,7 +169,7 @@ void TestRestore::backAndForth_data()
         u.ClearInterior();
         draw(u, Inside);
         u.CountCells();
-        u.SetGenerations(0);
+        u.setGenerations(0);
     }) << -1;
     QTest::newRow("one step") << Drawing << Action([](U &u) {
         u.CountCells();
@@ -185,7 +185,7 @@ void TestRestore::backAndForth_data()
             u.NextGeneration();
     }) << -1;
     QTest::newRow("counters only") << Drawing << Action([](U &u) {
-        u.SetGenerations(0);
+        u.setGenerations(0);
         u.ClearInterior();
         u.CountCells();
         draw(u, FrameCells + Inside);
@@ -253,9 +253,9 @@ void TestRestore::keepsTheRulesOfTheUniverse()
     expected.cells = {};
     expected.cells.set(5, 5, true);
     QVERIFY(u.state() == expected);
-    QCOMPARE(u.LiveCount(), 3);
+    QCOMPARE(u.liveCount(), 3);
     checkMirrors(u, sink);
 }
 
 QTEST_APPLESS_MAIN(TestRestore)
-#include "tst_restore.moc"
+#include "test_restore.moc"

@@ -145,8 +145,8 @@ void TestUniverse::initUniverse()
     QCOMPARE(markerIndex(180, 180), 32761);
     QCOMPARE(u.Orlo(), 0);
     QCOMPARE(u.Color(), LiveColor);
-    QCOMPARE(u.LiveCount(), 0);
-    QCOMPARE(u.Generations(), 0);
+    QCOMPARE(u.liveCount(), 0);
+    QCOMPARE(u.generations(), 0);
     Fixture f;
     checkMirrors(f, {});
 }
@@ -187,7 +187,7 @@ void TestUniverse::copiaEspanso()
     Fixture f(orlo);
     f.set(before);
     f.u.CountCells();
-    const int counted = f.u.LiveCount();
+    const int counted = f.u.liveCount();
 
     f.u.CopiaEspanso(flag, cell.x(), cell.y());
 
@@ -196,20 +196,20 @@ void TestUniverse::copiaEspanso()
         QCOMPARE(f.sink.calls, (std::vector<Call>{{Call::Visible, markerIndex(cell.x(), cell.y()), flag}}));
     else
         QVERIFY(f.sink.calls.empty());
-    QCOMPARE(f.u.LiveCount(), counted);
+    QCOMPARE(f.u.liveCount(), counted);
 }
 
 void TestUniverse::toggleCellKeepsTheOpenFrame()
 {
     Fixture f(1);
-    f.u.ToggleCell(0, 90);
-    f.u.ToggleCell(90, 180);
-    f.u.ToggleCell(-1, 90);
-    f.u.ToggleCell(181, 90);
+    f.u.toggleCell(0, 90);
+    f.u.toggleCell(90, 180);
+    f.u.toggleCell(-1, 90);
+    f.u.toggleCell(181, 90);
     QVERIFY(f.sink.calls.empty());
-    f.u.ToggleCell(90, 90);
+    f.u.toggleCell(90, 90);
     checkMirrors(f, {{90, 90}});
-    f.u.ToggleCell(90, 90);
+    f.u.toggleCell(90, 90);
     checkMirrors(f, {});
 }
 
@@ -234,13 +234,13 @@ void TestUniverse::setBorderMode()
     const Cells inside{{1, 1}, {90, 90}, {179, 179}, {1, 179}};
     f.set(frame + inside);
     f.u.CountCells();
-    const int counted = f.u.LiveCount();
+    const int counted = f.u.liveCount();
 
     f.u.SetBorderMode(to);
 
     QCOMPARE(f.u.Orlo(), to);
     checkMirrors(f, inside);
-    QCOMPARE(f.u.LiveCount(), counted);
+    QCOMPARE(f.u.liveCount(), counted);
 
     // Column 0, column 180, row 0, row 180; colour first, then visibility.
     const universe::Rgb color = to ? FrameColor : LiveColor;
@@ -275,15 +275,15 @@ void TestUniverse::clearInterior()
     f.set({{0, 0}, {1, 1}, {90, 90}, {179, 179}, {180, 3}});
     f.u.CountCells();
     f.u.NextGeneration();
-    f.u.SetGenerations(7);
-    const int counted = f.u.LiveCount();
+    f.u.setGenerations(7);
+    const int counted = f.u.liveCount();
     f.sink.calls.clear();
 
     f.u.ClearInterior();
 
     checkMirrors(f, {});
-    QCOMPARE(f.u.LiveCount(), counted);
-    QCOMPARE(f.u.Generations(), 7);
+    QCOMPARE(f.u.liveCount(), counted);
+    QCOMPARE(f.u.generations(), 7);
     std::vector<Call> expected;
     for (int x = orlo; x <= 180 - orlo; ++x)
         for (int y = orlo; y <= 180 - orlo; ++y)
@@ -344,7 +344,7 @@ void TestUniverse::generations()
     Fixture f(orlo);
     f.set(start);
     f.u.CountCells();
-    QCOMPARE(f.u.LiveCount(), int(start.size()));
+    QCOMPARE(f.u.liveCount(), int(start.size()));
 
     Cells before = start;
     for (int g = 0; g < expected.size(); ++g) {
@@ -353,8 +353,8 @@ void TestUniverse::generations()
         f.u.NextGeneration();
         checkMirrors(f, after);
         QCOMPARE(f.sink.calls, changeCalls(before, after));
-        QCOMPARE(f.u.LiveCount(), int(after.size()));
-        QCOMPARE(f.u.Generations(), g + 1);
+        QCOMPARE(f.u.liveCount(), int(after.size()));
+        QCOMPARE(f.u.generations(), g + 1);
         QCOMPARE(f.u.StopFlag(), after.isEmpty());
         before = after;
     }
@@ -390,7 +390,7 @@ void TestUniverse::stillLifeAfterSwitch()
     f.u.CountCells();
     f.u.NextGeneration();
     checkMirrors(f, afterSwitch);
-    QCOMPARE(f.u.LiveCount(), int(afterSwitch.size()));
+    QCOMPARE(f.u.liveCount(), int(afterSwitch.size()));
 }
 
 // The counter goes down for each death and up for each birth as the pass
@@ -404,7 +404,7 @@ void TestUniverse::blinkerCountsDownAndUp()
         void setMarkerVisible(int k, bool visible) override
         {
             RecordingSink::setMarkerVisible(k, visible);
-            counts.push_back(u->LiveCount());
+            counts.push_back(u->liveCount());
         }
     } sink;
     universe::Universe u(sink);
@@ -426,7 +426,7 @@ void TestUniverse::blinkerCountsDownAndUp()
     // sequence is down, up, up, down around the start value 3.
     const std::vector<int> after{2, 3, 4, 3}, before{3, 2, 3, 4};
     QVERIFY2(sink.counts == after || sink.counts == before, "counter does not follow the cells");
-    QCOMPARE(u.LiveCount(), 3);
+    QCOMPARE(u.liveCount(), 3);
 }
 
 // A centre cell, dead or live, with n of its eight neighbours live: which n,
@@ -494,20 +494,20 @@ void TestUniverse::countCells()
 {
     Fixture f;
     f.u.CountCells();
-    QCOMPARE(f.u.LiveCount(), 0);
+    QCOMPARE(f.u.liveCount(), 0);
 
     // Editing does not count; the recount does, over the whole universe.
     f.set({{0, 0}, {180, 180}, {0, 180}, {90, 45}});
-    QCOMPARE(f.u.LiveCount(), 0);
+    QCOMPARE(f.u.liveCount(), 0);
     f.u.CountCells();
-    QCOMPARE(f.u.LiveCount(), 4);
+    QCOMPARE(f.u.liveCount(), 4);
     QVERIFY(f.sink.calls.empty());
 
     // Killing the frame by the open universe leaves the old number until the recount.
     f.u.SetBorderMode(1);
-    QCOMPARE(f.u.LiveCount(), 4);
+    QCOMPARE(f.u.liveCount(), 4);
     f.u.CountCells();
-    QCOMPARE(f.u.LiveCount(), 1);
+    QCOMPARE(f.u.liveCount(), 1);
 
     // Every cell live.
     Fixture full;
@@ -515,12 +515,12 @@ void TestUniverse::countCells()
         for (int y = 0; y <= 180; ++y)
             full.u.CopiaEspanso(true, x, y);
     full.u.CountCells();
-    QCOMPARE(full.u.LiveCount(), 32761);
+    QCOMPARE(full.u.liveCount(), 32761);
     full.u.NextGeneration();
-    QCOMPARE(full.u.LiveCount(), 0);
+    QCOMPARE(full.u.liveCount(), 0);
     QVERIFY(full.u.StopFlag());
     full.u.CountCells();
-    QCOMPARE(full.u.LiveCount(), 0);
+    QCOMPARE(full.u.liveCount(), 0);
 }
 
 // The stop test reads the counter after the generation, whatever the cells
@@ -552,11 +552,11 @@ void TestUniverse::stopTest()
     f.set(cells);
     if (recount)
         f.u.CountCells();
-    f.u.SetGenerations(41);
-    f.u.SetStopFlag(flagBefore);
+    f.u.setGenerations(41);
+    f.u.setStopFlag(flagBefore);
     f.u.NextGeneration();
     QCOMPARE(f.u.StopFlag(), flagAfter);
-    QCOMPARE(f.u.Generations(), 42);
+    QCOMPARE(f.u.generations(), 42);
 }
 
 // The engine and the plain universe side by side on random soups: after every
@@ -605,7 +605,7 @@ void TestUniverse::againstReference()
             for (int i = 0; i < 40; ++i) {
                 const int x = coordinate(random), y = coordinate(random);
                 if (i % 3 == 0)
-                    both([&](auto &u) { u.ToggleCell(x, y); });
+                    both([&](auto &u) { u.toggleCell(x, y); });
                 else
                     both([&](auto &u) { u.CopiaEspanso(i % 3 == 1, x, y); });
             }
@@ -620,8 +620,8 @@ void TestUniverse::againstReference()
 
         if (fastSink.calls != plainSink.calls)
             QFAIL(qPrintable(QStringLiteral("generation %1: the marker calls differ").arg(g)));
-        QCOMPARE(fast->LiveCount(), plain->LiveCount());
-        QCOMPARE(fast->Generations(), plain->Generations());
+        QCOMPARE(fast->liveCount(), plain->liveCount());
+        QCOMPARE(fast->generations(), plain->generations());
         QCOMPARE(fast->StopFlag(), plain->StopFlag());
         QCOMPARE(fast->Orlo(), plain->Orlo());
         for (int x = 0; x <= 180; ++x)
@@ -629,8 +629,8 @@ void TestUniverse::againstReference()
                 if (fast->Grid(x, y) != plain->Grid(x, y) || fast->NextGrid(x, y) != plain->NextGrid(x, y))
                     QFAIL(qPrintable(QStringLiteral("generation %1: cell (%2, %3) differs").arg(g).arg(x).arg(y)));
     }
-    QVERIFY(fast->LiveCount() > 0);
+    QVERIFY(fast->liveCount() > 0);
 }
 
 QTEST_APPLESS_MAIN(TestUniverse)
-#include "tst_universe.moc"
+#include "test_universe.moc"

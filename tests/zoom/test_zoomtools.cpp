@@ -313,4 +313,4 @@ private slots:
 };
 
 QTEST_MAIN(TestZoomTools)
-#include "tst_zoomtools.moc"
+#include "test_zoomtools.moc"

@@ -159,4 +159,4 @@ void TestPace::rateChange()
 }
 
 QTEST_APPLESS_MAIN(TestPace)
-#include "tst_pace.moc"
+#include "test_pace.moc"

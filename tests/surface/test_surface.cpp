@@ -230,4 +230,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSurface)
-#include "tst_surface.moc"
+#include "test_surface.moc"

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "History.h"
+#include "Universe.h"
+
+namespace universe {
+
+// What the pattern transfer and the zoom window read and change of the
+// universe: its mode and live colour, each cell and its marker, the one way
+// to set a cell, and the notice that a whole change is coming.
+class EditableUniverse {
+public:
+    virtual int Orlo() const = 0;
+    virtual Rgb Color() const = 0;
+    virtual bool isLive(int x, int y) const = 0;
+    // Shown when the cell is live or on the frame of the open universe.
+    virtual bool markerShown(int x, int y) const = 0;
+    virtual void CopiaEspanso(bool flag, int x, int y) = 0;
+    // Said once before a whole change made of many CopiaEspanso calls (a
+    // loaded pattern, the zoom window's square written back), so that it can
+    // be undone as one step.
+    virtual void willChange() = 0;
+
+protected:
+    ~EditableUniverse() = default;
+};
+
+// The universe together with its undo history: a whole change is recorded
+// as one step of the history before it begins.
+class UndoableUniverse final : public EditableUniverse {
+public:
+    UndoableUniverse(Universe &universe, History &history) : universe_(universe), history_(history) {}
+
+    int Orlo() const override { return universe_.Orlo(); }
+    Rgb Color() const override { return universe_.Color(); }
+    bool isLive(int x, int y) const override { return universe_.Grid(x, y); }
+    bool markerShown(int x, int y) const override { return universe_.markerShown(x, y); }
+    void CopiaEspanso(bool flag, int x, int y) override { universe_.CopiaEspanso(flag, x, y); }
+    void willChange() override { history_.record(universe_.state()); }
+
+private:
+    Universe &universe_;
+    History &history_;
+};
+
+}  // namespace universe

@@ -1,0 +1,49 @@
+#include "UniverseView.h"
+
+#include "CellGrid.h"
+#include "Controls.h"
+#include "Surface.h"
+
+void UniverseView::attach(Surface *surface)
+{
+    surface_ = surface;
+    surface_->reserveShapes(1 + universe::MarkerCount);  // Cella(0) and the markers
+    templateShape_ = surface_->addSquare(QRect(272, 272, Pitch, Pitch), toQColor(universe::LiveColor), false,
+                                         surface_->background(), false);
+}
+
+void UniverseView::createMarker(int k, int x, int y, universe::Rgb color)
+{
+    // A copy of the template Cella(0), whose size is the pitch.
+    const QSize pitch = surface_->shapeRect(templateShape_).size();
+    const int id = surface_->addCopy(templateShape_, QPoint(x * pitch.width(), y * pitch.height()));
+    surface_->setShapeColor(id, toQColor(color));
+    if (k == 1)
+        firstMarkerShape_ = id;
+}
+
+void UniverseView::setMarkerVisible(int k, bool visible)
+{
+    surface_->setShapeVisible(shapeOf(k), visible);
+}
+
+void UniverseView::setMarkerColor(int k, universe::Rgb color)
+{
+    surface_->setShapeColor(shapeOf(k), toQColor(color));
+}
+
+bool UniverseView::markerVisible(int k) const
+{
+    return surface_->isShapeVisible(shapeOf(k));
+}
+
+QColor UniverseView::markerColor(int k) const
+{
+    return surface_->shapeColor(shapeOf(k));
+}
+
+// The template's size is the pitch.
+QPoint UniverseView::cellUnder(QPointF position) const
+{
+    return cellAt(position, surface_->shapeRect(templateShape_).size());
+}
