@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 SecondaryWindow::SecondaryWindow(MainWindowLink &main, const QString &caption)
@@ -28,6 +29,7 @@ void SecondaryWindow::setVisible(bool visible)
         if (window && QGuiApplication::platformName() != QLatin1String("offscreen"))
             window->setTransientParent(main_.mainWindow()->windowHandle());
         askForNoControlBox(this);
+        main_.mainWindow()->installEventFilter(this);
     }
     QWidget::setVisible(visible);
 }
@@ -35,6 +37,9 @@ void SecondaryWindow::setVisible(bool visible)
 void SecondaryWindow::leave(MainWindowLink::Leaving how)
 {
     hide();
+    // Left while minimised (a close request from a task bar): the main window comes back.
+    if (main_.mainWindow()->isMinimized())
+        main_.mainWindow()->showNormal();
     main_.secondaryWindowClosed(this, how);
 }
 
@@ -49,9 +54,54 @@ void SecondaryWindow::pressDefaultButton()
 // when there is none.
 bool SecondaryWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::Show && !event->spontaneous())
+    if (event->type() == QEvent::Show && !event->spontaneous()) {
+        if (openingFocus_)
+            openingFocus_->setFocus(Qt::ActiveWindowFocusReason);
         activateWindow();
+    }
     return QWidget::event(event);
+}
+
+void SecondaryWindow::takeOverAgain()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !isMinimized() && !isActiveWindow()) {
+            raise();
+            activateWindow();
+        }
+    });
+}
+
+bool SecondaryWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    QWidget *main = main_.mainWindow();
+    if (watched != main || !isVisible())
+        return false;
+    if (event->type() == QEvent::WindowActivate && !isMinimized())
+        takeOverAgain();
+    if (event->type() == QEvent::WindowStateChange) {
+        if (main->isMinimized() && !isMinimized())
+            showMinimized();
+        else if (!main->isMinimized() && isMinimized()) {
+            showNormal();
+            takeOverAgain();
+        }
+    }
+    return false;
+}
+
+void SecondaryWindow::changeEvent(QEvent *event)
+{
+    QWidget *main = main_.mainWindow();
+    if (event->type() == QEvent::WindowStateChange && isVisible()) {
+        if (isMinimized() && !main->isMinimized())
+            main->showMinimized();
+        else if (!isMinimized() && main->isMinimized()) {
+            main->showNormal();
+            takeOverAgain();
+        }
+    }
+    QWidget::changeEvent(event);
 }
 
 void SecondaryWindow::closeEvent(QCloseEvent *event)

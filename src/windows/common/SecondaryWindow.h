@@ -17,8 +17,11 @@ class QPushButton;
 // display without a window manager, where nothing else would give it.
 //
 // It is a dialog transient for the main window, so that a window manager
-// places it over the main window and keeps it above it, also when the user
-// clicks the disabled main window.
+// places it over the main window and keeps it above it. It keeps the keyboard
+// while it is shown: when the disabled main window is activated (a click on
+// it), it is raised and activated again. It is minimised and restored
+// together with the main window, whichever of the two the user minimises or
+// brings back.
 class SecondaryWindow : public QWidget {
     Q_OBJECT
 
@@ -33,17 +36,27 @@ protected:
     // What Exit does; a close request and Escape do the same.
     virtual void exitClicked() { leave(); }
 
+    // The control that has the keyboard at every opening, whichever control
+    // had it when the window last closed.
+    void setOpeningFocus(QWidget *control) { openingFocus_ = control; }
+
     // The button Return presses: the window's OK.
     void setDefaultButton(QPushButton *button) { defaultButton_ = button; }
     // A click on it, as Return gives; nothing while it is disabled or the window hidden.
     void pressDefaultButton();
 
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
     MainWindowLink &main_;
 
 private:
+    // Back on top with the keyboard, once the window system's event is handled.
+    void takeOverAgain();
+
     QPushButton *defaultButton_ = nullptr;
+    QWidget *openingFocus_ = nullptr;
 };

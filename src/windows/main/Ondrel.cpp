@@ -93,9 +93,10 @@ Ondrel::Ondrel()
     cellule_ = makeReadOut(celluleBox, "Cellule", {8, 16, 41, 19}, QStringLiteral("0"));
     QGroupBox *iterazioniBox = makeGroup(this, "Frame0", QStringLiteral("Iterazioni"), {480, 560, 65, 41});
     iterazioni_ = makeReadOut(iterazioniBox, "Iterazioni", {8, 16, 49, 19}, QStringLiteral("0"));
-    liveCounter_.emplace(cellule_, QStringLiteral("live cells"),
+    liveCounter_.emplace(cellule_, CounterReadOut::Unit{QStringLiteral("live cell"), QStringLiteral("live cells")},
                          QStringLiteral("Cellule (cells): the live cells, counted when a Step or a run begins."));
-    generationCounter_.emplace(iterazioni_, QStringLiteral("generations"),
+    generationCounter_.emplace(iterazioni_,
+                               CounterReadOut::Unit{QStringLiteral("generation"), QStringLiteral("generations")},
                                QStringLiteral("Iterazioni (iterations): the generations of the last Step or run."));
 
     connect(configura_, &QPushButton::clicked, this, &Ondrel::configClicked);

@@ -95,6 +95,7 @@ Espanso::Espanso(MainWindowLink &main) : SecondaryWindow(main, QStringLiteral("E
     connect(flipV, &QPushButton::clicked, this, [this] { square_.flipV(); });
     connect(ruota, &QPushButton::clicked, this, [this] { square_.transpose(); });
     setDefaultButton(ok);
+    setOpeningFocus(sfondo_);
     addZoomWindowHelp(this);
 }
 
