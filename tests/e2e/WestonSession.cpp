@@ -3,7 +3,8 @@
 // the program is its Wayland client (QT_QPA_PLATFORM=wayland). Every window
 // is opened and asked to be maximised and made full-screen by the compositor's
 // own keys (Super+Shift+M, Super+Shift+F) and the main window by the button of
-// the frame Qt draws; then a pattern is drawn, run and saved. The program must
+// the frame Qt draws, the dialogs minimised by theirs; then a pattern is drawn,
+// run and saved. The program must
 // live through all of it and the file hold the pattern. What the program tells
 // the compositor is read from its WAYLAND_DEBUG log: the fixed windows give
 // equal minimum and maximum sizes, the secondary windows name the main window
@@ -49,6 +50,8 @@ private slots:
     void mainWindowLivesThroughMaximiseRequests();
     void everyWindowDeclinesTheCompositorsRequests_data();
     void everyWindowDeclinesTheCompositorsRequests();
+    void aSecondaryWindowDeclinesToBeMinimised_data() { everyWindowDeclinesTheCompositorsRequests_data(); }
+    void aSecondaryWindowDeclinesToBeMinimised();
     void patternDrawnRunAndSaved();
     void theWindowsToldTheCompositorTheirSizeAndParent();
     void cleanupTestCase();
@@ -67,6 +70,9 @@ private:
     // focused window; both must be declined.
     void compositorRequests(const QString &step);
     QString waitForUniverse(const std::set<std::pair<int, int>> &live);
+    // Where a surface lies on the screen, found by moving the pointer over
+    // the output until the compositor says it entered the surface, and where.
+    QPoint surfaceOrigin(const QString &surface);
 
     XSession x_;
     QTemporaryDir runtime_;
@@ -191,6 +197,39 @@ void WestonSession::everyWindowDeclinesTheCompositorsRequests()
     QVERIFY2(alive(), "the program ended");
 }
 
+// The minimise button of Qt's frame: the window goes, and is shown again as a
+// new window of the main one, which still takes Esc as its Exit.
+void WestonSession::aSecondaryWindowDeclinesToBeMinimised()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, open);
+    const QRegularExpression title(QStringLiteral("set_title\\(\"%1\"\\)").arg(caption));
+    const int before = int(log().count(title));
+    QVERIFY(key(open));
+    QVERIFY2(waitForLog(title, before + 1), "the window did not open");
+    QThread::msleep(500);
+    static const QRegularExpression made(QStringLiteral("get_xdg_surface\\(new id xdg_surface@\\d+, (wl_surface@\\d+)\\)"));
+    QString surface;
+    for (auto m = made.globalMatch(log()); m.hasNext();)
+        surface = m.next().captured(1);
+    const QPoint origin = surfaceOrigin(surface);
+    QVERIFY2(!origin.isNull(), qPrintable(QStringLiteral("the pointer found no %1 on the screen").arg(surface)));
+    // The dialogs' frames are 321 pixels wide; the minimise button's centre is 63 from the right.
+    const int minimisedBefore = int(log().count(QStringLiteral(".set_minimized()")));
+    QVERIFY(x_.click(origin + QPoint(321 - 63, TitleBar / 2), 1));
+    QVERIFY2(waitForLog(QRegularExpression(QStringLiteral("\\.set_minimized\\(\\)")), minimisedBefore + 1),
+             "the click on the frame's minimise button asked for nothing");
+    QVERIFY2(waitForLog(title, before + 2), "the window was not shown again");
+    QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1100"), QStringLiteral("900")}));
+    QThread::msleep(500);
+    QVERIFY2(alive(), "the program ended");
+    const std::vector<Toplevel> all = toplevels();
+    QCOMPARE(all.back().title, caption);
+    QCOMPARE(all.back().parent, all.front().id);
+    QVERIFY(key(QStringLiteral("Escape")));
+    QVERIFY2(keyboardBackOnTheMainWindow(), "Esc did not close the window, or the main window did not get the keyboard");
+}
+
 // Config, a block drawn with the pointer, the zoom window opened on it
 // (and asked to be maximised), Start, Stop, Step, Save under a typed name.
 void WestonSession::patternDrawnRunAndSaved()
@@ -299,6 +338,26 @@ void WestonSession::compositorRequests(const QString &step)
              qPrintable(step + QStringLiteral(": Super+Shift+F was not declined")));
     QThread::msleep(500);
     QVERIFY2(alive(), qPrintable(step + QStringLiteral(": the program ended")));
+}
+
+QPoint WestonSession::surfaceOrigin(const QString &surface)
+{
+    const QRegularExpression enter(QStringLiteral("wl_pointer@\\d+\\.enter\\(\\d+, %1, ([\\d.]+), ([\\d.]+)\\)").arg(surface));
+    for (int y = 60; y < 940; y += 80)
+        for (int x = 20; x < 1180; x += 80) {
+            const int seen = int(log().count(enter));
+            if (!x_.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)}))
+                return QPoint();
+            QThread::msleep(60);
+            const QString text = log();
+            if (int(text.count(enter)) == seen)
+                continue;
+            QRegularExpressionMatch last;
+            for (auto m = enter.globalMatch(text); m.hasNext();)
+                last = m.next();
+            return QPoint(x, y) - QPoint(qRound(last.captured(1).toDouble()), qRound(last.captured(2).toDouble()));
+        }
+    return QPoint();
 }
 
 bool WestonSession::keyboardBackOnTheMainWindow() const

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -28,10 +29,40 @@ void SecondaryWindow::setVisible(bool visible)
         QWindow *window = windowHandle();
         if (window && QGuiApplication::platformName() != QLatin1String("offscreen"))
             window->setTransientParent(main_.mainWindow()->windowHandle());
+        if (window && !watchingStates_ && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            watchingStates_ = true;
+            connect(window, &QWindow::windowStateChanged, this, &SecondaryWindow::windowStateChanged);
+        }
         askForNoControlBox(this);
         main_.mainWindow()->installEventFilter(this);
     }
     QWidget::setVisible(visible);
+}
+
+bool SecondaryWindow::isOpening(const QShowEvent *event) const
+{
+    return !event->spontaneous() && !showingAgain_;
+}
+
+// Qt asks the compositor to minimise the window and then takes it for a
+// normal window again, as Wayland does not say when it comes back. A window
+// made anew is shown, so the window is hidden and shown again, as it is.
+void SecondaryWindow::windowStateChanged(Qt::WindowState state)
+{
+    if (state != Qt::WindowMinimized)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        windowHandle()->setWindowStates(Qt::WindowNoState);
+        QWidget *focused = focusWidget();
+        showingAgain_ = true;
+        hide();
+        show();
+        showingAgain_ = false;
+        if (focused)
+            focused->setFocus(Qt::ActiveWindowFocusReason);
+    });
 }
 
 void SecondaryWindow::leave(MainWindowLink::Leaving how)
@@ -54,7 +85,7 @@ void SecondaryWindow::pressDefaultButton()
 // when there is none.
 bool SecondaryWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::Show && !event->spontaneous()) {
+    if (event->type() == QEvent::Show && isOpening(static_cast<QShowEvent *>(event))) {
         if (openingFocus_)
             openingFocus_->setFocus(Qt::ActiveWindowFocusReason);
         activateWindow();

@@ -133,7 +133,7 @@ void Espanso::paintCell(int i, int j, bool live)
 void Espanso::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    if (isOpening(event))
         opening();
 }
 
