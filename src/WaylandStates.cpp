@@ -1,11 +1,13 @@
-// The program's windows have one size. A Wayland compositor may still ask a
-// window to be maximised or full-screen (a key of its own, a button of the
-// frame Qt draws), and xdg-shell then requires the window to take the size
-// the compositor gives once it acknowledges the request: Qt acknowledges, keeps
-// the window at its fixed size, and the compositor ends the connection with a
-// protocol error at the next repaint.
+// The program's windows are laid out for one size, and all but the zoom
+// window are fixed at it. A Wayland compositor may still ask a window to be
+// maximised or full-screen (a key of its own, a button of the frame Qt draws),
+// and xdg-shell then requires the window to take the size the compositor
+// gives once it acknowledges the request: Qt acknowledges, keeps a fixed
+// window at its size, and the compositor ends the connection with a protocol
+// error at the next repaint. No window gains anything from more room, so the
+// program declines the request for every window.
 //
-// So the program answers such a request itself, before Qt sees it: it leaves
+// It answers such a request itself, before Qt sees it: it leaves
 // the request unacknowledged, which xdg-shell allows (a client acknowledges
 // only the last configure it acts on), and asks the compositor for the
 // normal state back; the compositor's next configure, the normal one, goes
@@ -68,8 +70,8 @@ struct Toplevel {
     bool declined = false;  // its last request was declined; a second one is taken
 };
 
-// Events come on the thread that reads the display, listeners are added on the
-// one that creates the windows: the table is shared.
+// Qt's Wayland plugin runs threads of its own beside the one that makes the
+// windows: the tables are guarded.
 std::mutex tableLock;
 std::unordered_map<wl_proxy *, Toplevel> toplevels;
 std::unordered_map<wl_proxy *, const Handler *> surfaces;

@@ -4,7 +4,9 @@
 // Step, the zoom window opened on a cell, a square toggled and the square
 // shifted with Ctrl+arrow, OK, Save under a typed name, Clear, Load it back,
 // Exit. Each window must take the keyboard focus by itself when it opens and
-// give it back when it closes: the test never sets it. Every check reads the
+// give it back when it closes: the test never sets it. The zoom window and the
+// dialogs are opened a second and a third time after being left with the focus
+// on another control: each gives the keyboard to its first control again. Every check reads the
 // screen's pixels, and at the end the saved file's bytes.
 //
 // ONDREL_E2E_PROGRAM names the program; the file is saved in its folder.
