@@ -4,7 +4,9 @@
 // Step, the zoom window opened on a cell, a square toggled and the square
 // shifted with Ctrl+arrow, OK, Save under a typed name, Clear, Load it back,
 // Exit. Each window must take the keyboard focus by itself when it opens and
-// give it back when it closes: the test never sets it. Every check reads the
+// give it back when it closes: the test never sets it. The zoom window and the
+// dialogs are opened a second and a third time after being left with the focus
+// on another control: each gives the keyboard to its first control again. Every check reads the
 // screen's pixels, and at the end the saved file's bytes.
 //
 // ONDREL_E2E_PROGRAM names the program; the file is saved in its folder.
@@ -98,8 +100,10 @@ private slots:
     void returnOpensTheZoomWindowOnTheCursor();
     void squareToggledAndShiftedWithTheKeyboard();
     void okWritesTheSquareBackAndTheMainWindowHasTheKeyboard();
+    void zoomWindowGivesTheSquaresTheKeyboardAtEveryOpening();
     void savedUnderATypedName();
     void clearedAndLoadedBack();
+    void dialogsGiveTheirControlTheKeyboardAtEveryOpening();
     void exitEndsTheProgram();
     void cleanupTestCase();
 
@@ -249,6 +253,42 @@ void KeyboardJourney::okWritesTheSquareBackAndTheMainWindowHasTheKeyboard()
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
 
+// The second and third openings, each left with the focus on another control
+// and the cursor off the middle: the next one starts again on the middle square.
+void KeyboardJourney::zoomWindowGivesTheSquaresTheKeyboardAtEveryOpening()
+{
+    for (int opening = 2; opening <= 3; ++opening) {
+        const QString step = QStringLiteral("zoom-opening-%1").arg(opening);
+        QVERIFY(key(QStringLiteral("Return")));
+        zoom_ = x_.waitForWindow(QStringLiteral("Espansione"), 5000);
+        QVERIFY2(zoom_, "no window named Espansione appeared");
+        QVERIFY2(waitForFocus(zoom_), "the zoom window did not take the keyboard focus");
+        zoomOrigin_ = x_.geometry(zoom_).topLeft();
+        zoomCentre_ = cursor_;
+        zoomCursor_ = {ZoomCentre, ZoomCentre};
+        zoomLive_.clear();
+        for (const auto &[x, y] : live_)
+            zoomLive_.insert({x - zoomCentre_.first + ZoomCentre, y - zoomCentre_.second + ZoomCentre});
+        QString shown = waitForZoom(step);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+
+        // Space toggles the middle square, so the squares have the keyboard.
+        QVERIFY(key(QStringLiteral("space")));
+        const std::pair<int, int> middle{ZoomCentre, ZoomCentre};
+        if (!zoomLive_.erase(middle))
+            zoomLive_.insert(middle);
+        shown = waitForZoom(step + QStringLiteral("-toggle"));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+
+        // Left elsewhere: the cursor two squares on, the focus on the next control; Esc drops the edit.
+        QVERIFY(key(QStringLiteral("Right Right Tab Escape")));
+        QVERIFY2(x_.waitUntilGone(zoom_, QStringLiteral("Espansione"), 5000), "Esc left the zoom window open");
+        QVERIFY2(waitForFocus(main_), "the main window did not get the keyboard focus back");
+        shown = waitForUniverse(step + QStringLiteral("-closed"));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    }
+}
+
 void KeyboardJourney::savedUnderATypedName()
 {
     QVERIFY(key(QStringLiteral("ctrl+s")));
@@ -286,6 +326,57 @@ void KeyboardJourney::clearedAndLoadedBack()
     live_ = saved;
     shown = waitForUniverse(QStringLiteral("load"));
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
+}
+
+// Each dialog is left with the focus on another control than its first; at
+// the next opening the name typed goes to Salva's name field, and in the Load
+// dialog Tab from the folder list reaches the files.
+void KeyboardJourney::dialogsGiveTheirControlTheKeyboardAtEveryOpening()
+{
+    const Cells saved = live_;
+    QFile first(savedPath_);
+    QVERIFY2(first.open(QIODevice::ReadOnly), qPrintable(savedPath_));
+    const QByteArray firstSave = first.readAll();  // the same cells saved again give the same bytes
+    for (int opening = 2; opening <= 3; ++opening) {
+        const QString step = QStringLiteral("dialogs-opening-%1").arg(opening);
+        QVERIFY(key(QStringLiteral("ctrl+l")));
+        live_.clear();
+        QString shown = waitForUniverse(step + QStringLiteral("-clear"));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+        QVERIFY(key(QStringLiteral("ctrl+o")));
+        unsigned long dialog = x_.waitForWindow(QStringLiteral("Load"), 5000);
+        QVERIFY2(dialog, "no window named Load appeared");
+        QVERIFY2(waitForFocus(dialog), "the load dialog did not take the keyboard focus");
+        QVERIFY(key(QStringLiteral("Tab")));
+        QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), name_}));
+        QVERIFY(key(QStringLiteral("Return")));
+        QVERIFY2(x_.waitUntilGone(dialog, QStringLiteral("Load"), 5000), "the load dialog stayed open after Return");
+        QVERIFY2(waitForFocus(main_), "the main window did not get the keyboard focus back");
+        live_ = saved;
+        shown = waitForUniverse(step + QStringLiteral("-load"));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+
+        const QString name = QStringLiteral("%1-%2").arg(name_).arg(opening);
+        const QString path = QFileInfo(savedPath_).dir().filePath(name + QStringLiteral(".lif"));
+        QFile::remove(path);
+        QVERIFY(key(QStringLiteral("ctrl+s")));
+        dialog = x_.waitForWindow(QStringLiteral("Salva"), 5000);
+        QVERIFY2(dialog, "no window named Salva appeared");
+        QVERIFY2(waitForFocus(dialog), "the save dialog did not take the keyboard focus");
+        // The field keeps the name last saved under: Ctrl+A selects it, and the new name replaces it.
+        QVERIFY(key(QStringLiteral("ctrl+a")));
+        QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), name}));
+        // Return from the drive list, so that the name field is not the last to have had the focus.
+        QVERIFY(key(QStringLiteral("Tab Return")));
+        QVERIFY2(x_.waitUntilGone(dialog, QStringLiteral("Salva"), 5000), "the save dialog stayed open after Return");
+        QVERIFY2(waitForFocus(main_), "the main window did not get the keyboard focus back");
+        QTRY_VERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" was not written")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), firstSave);
+        file.close();
+        QFile::remove(path);
+    }
 }
 
 // The file holds the cells in the pattern format: by column, then row, each

@@ -48,6 +48,7 @@ names=$(sed 's/([^)]*)//g; s/[|,]/\n/g' <<<"$depends" | tr -d ' ')
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
     grep -qxF "$lib" <<<"$names" || fail "Depends lacks $lib"
 done
+[[ $(dpkg-deb -f "$deb" Recommends) == *qt6-wayland* ]] || fail "the package does not recommend qt6-wayland"
 [[ $(dpkg-deb -f "$deb" Package) == ondrel ]] || fail "package name is not ondrel"
 [[ $(dpkg-deb -f "$deb" Architecture) == "$(dpkg --print-architecture)" ]] || fail "wrong architecture"
 [[ $(dpkg-deb -f "$deb" Section) == games ]] || fail "the package is not in section games"

@@ -39,7 +39,8 @@ private slots:
         useSmallFont(&window);
         QGroupBox *group = makeGroup(&window, "Frame0", QStringLiteral("Iterazioni"), {0, 0, boxWidth + 16, 41});
         QLineEdit *box = makeReadOut(group, "Iterazioni", {8, 16, boxWidth, 19}, QStringLiteral("0"));
-        CounterReadOut counter(box, QStringLiteral("generations"), QStringLiteral("The generations."));
+        CounterReadOut counter(box, {QStringLiteral("generation"), QStringLiteral("generations")},
+                               QStringLiteral("The generations."));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -74,6 +75,36 @@ private slots:
         QFETCH(qint64, value);
         QFETCH(QString, compact);
         QCOMPARE(CounterReadOut::compact(value), compact);
+    }
+
+    // One of a thing is said in the singular, any other number in the plural.
+    void theUnitAgreesWithTheNumber_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("cellule");
+        QTest::addColumn<QString>("iterazioni");
+        // Of three cells in a diagonal line the middle one lives one step more.
+        QTest::newRow("one step") << 1 << "1 live cell" << "1 generation";
+        QTest::newRow("two steps") << 2 << "0 live cells" << "2 generations";
+    }
+    void theUnitAgreesWithTheNumber()
+    {
+        QFETCH(int, steps);
+        QFETCH(QString, cellule);
+        QFETCH(QString, iterazioni);
+        Ondrel window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MainWindowDriver ui{window};
+        ui.click("Configura");
+        for (int d = 9; d <= 11; ++d)
+            ui.pressCell(d, d);
+        for (int i = 0; i < steps; ++i)
+            ui.click("Passo");
+        QCOMPARE(ui.readOut("Cellule")->toolTip(), cellule);
+        QCOMPARE(ui.readOut("Iterazioni")->toolTip(), iterazioni);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(ui.readOut("Iterazioni"));
+        QVERIFY(accessible->text(QAccessible::Description).startsWith(iterazioni + "."));
     }
 
     // In the window: the counters' tooltips follow the numbers they show.

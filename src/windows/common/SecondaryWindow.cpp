@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
 #include <QWindow>
 
 SecondaryWindow::SecondaryWindow(MainWindowLink &main, const QString &caption)
@@ -27,14 +29,48 @@ void SecondaryWindow::setVisible(bool visible)
         QWindow *window = windowHandle();
         if (window && QGuiApplication::platformName() != QLatin1String("offscreen"))
             window->setTransientParent(main_.mainWindow()->windowHandle());
+        if (window && !watchingStates_ && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            watchingStates_ = true;
+            connect(window, &QWindow::windowStateChanged, this, &SecondaryWindow::windowStateChanged);
+        }
         askForNoControlBox(this);
+        main_.mainWindow()->installEventFilter(this);
     }
     QWidget::setVisible(visible);
+}
+
+bool SecondaryWindow::isOpening(const QShowEvent *event) const
+{
+    return !event->spontaneous() && !showingAgain_;
+}
+
+// Qt asks the compositor to minimise the window and then takes it for a
+// normal window again, as Wayland does not say when it comes back. A window
+// made anew is shown, so the window is hidden and shown again, as it is.
+void SecondaryWindow::windowStateChanged(Qt::WindowState state)
+{
+    if (state != Qt::WindowMinimized)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        windowHandle()->setWindowStates(Qt::WindowNoState);
+        QWidget *focused = focusWidget();
+        showingAgain_ = true;
+        hide();
+        show();
+        showingAgain_ = false;
+        if (focused)
+            focused->setFocus(Qt::ActiveWindowFocusReason);
+    });
 }
 
 void SecondaryWindow::leave(MainWindowLink::Leaving how)
 {
     hide();
+    // Left while minimised (a close request from a task bar): the main window comes back.
+    if (main_.mainWindow()->isMinimized())
+        main_.mainWindow()->showNormal();
     main_.secondaryWindowClosed(this, how);
 }
 
@@ -49,9 +85,54 @@ void SecondaryWindow::pressDefaultButton()
 // when there is none.
 bool SecondaryWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::Show && !event->spontaneous())
+    if (event->type() == QEvent::Show && isOpening(static_cast<QShowEvent *>(event))) {
+        if (openingFocus_)
+            openingFocus_->setFocus(Qt::ActiveWindowFocusReason);
         activateWindow();
+    }
     return QWidget::event(event);
+}
+
+void SecondaryWindow::takeOverAgain()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !isMinimized() && !isActiveWindow()) {
+            raise();
+            activateWindow();
+        }
+    });
+}
+
+bool SecondaryWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    QWidget *main = main_.mainWindow();
+    if (watched != main || !isVisible())
+        return false;
+    if (event->type() == QEvent::WindowActivate && !isMinimized())
+        takeOverAgain();
+    if (event->type() == QEvent::WindowStateChange) {
+        if (main->isMinimized() && !isMinimized())
+            showMinimized();
+        else if (!main->isMinimized() && isMinimized()) {
+            showNormal();
+            takeOverAgain();
+        }
+    }
+    return false;
+}
+
+void SecondaryWindow::changeEvent(QEvent *event)
+{
+    QWidget *main = main_.mainWindow();
+    if (event->type() == QEvent::WindowStateChange && isVisible()) {
+        if (isMinimized() && !main->isMinimized())
+            main->showMinimized();
+        else if (!isMinimized() && main->isMinimized()) {
+            main->showNormal();
+            takeOverAgain();
+        }
+    }
+    QWidget::changeEvent(event);
 }
 
 void SecondaryWindow::closeEvent(QCloseEvent *event)

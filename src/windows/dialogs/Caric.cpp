@@ -20,6 +20,7 @@ Caric::Caric(MainWindowLink &main) : PatternDialog(main, QStringLiteral("Load"),
     setTabOrder(file_, drive_);
     // Return on a file reaches the dialog, whose Return is OK; a double click is the same.
     connect(file_, &QListWidget::itemDoubleClicked, this, &Caric::pressDefaultButton);
+    setOpeningFocus(dir_);
     addLoadDialogHelp(this);
     const QString classic = classicPatternFolder(programFolder());
     if (!classic.isEmpty())

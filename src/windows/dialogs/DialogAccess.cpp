@@ -26,7 +26,7 @@ void addLoadDialogHelp(QWidget *dialog)
     addListNames(dialog);
     // clang-format off
     addAccessibleText(dialog, {
-        {"File", "Files", "The .lif files of the folder shown; Return or a double click on one loads it."},
+        {"File", "Files", "The pattern files (.lif, .rle and .cells) of the folder shown; Return or a double click on one loads it."},
     });
     addCommandHelp(dialog, {
         {"OK",   nullptr, "OK: replaces the universe with the cells of the selected file and closes the "

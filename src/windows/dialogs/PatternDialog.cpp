@@ -43,7 +43,7 @@ QString PatternDialog::programFolder()
 void PatternDialog::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous())
+    if (!isOpening(event))
         return;
     const QString folder = startFolderFor(programFolder());
     dir_->setFolder(folder);

@@ -25,13 +25,13 @@ Salva::Salva(MainWindowLink &main) : PatternDialog(main, QStringLiteral("Salva")
 
     setTabOrder(dir_, text_);
     setTabOrder(text_, drive_);
+    setOpeningFocus(text_);
     addSaveDialogHelp(this);
 }
 
 void Salva::startOver()
 {
     target_ = dir_->folder();
-    text_->setFocus();
 }
 
 void Salva::folderChanged(const QString &folder)

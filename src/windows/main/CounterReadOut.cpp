@@ -19,7 +19,7 @@ int digitsOf(qint64 value)
 
 }  // namespace
 
-CounterReadOut::CounterReadOut(QLineEdit *box, const QString &unit, const QString &explanation)
+CounterReadOut::CounterReadOut(QLineEdit *box, const Unit &unit, const QString &explanation)
     : box_(box), unit_(unit), explanation_(explanation), normal_(box->font())
 {
     if (normal_.pixelSize() <= 0)
@@ -85,7 +85,7 @@ void CounterReadOut::show(qint64 value)
 
 void CounterReadOut::showDetails(const QString &more)
 {
-    QString details = QStringLiteral("%1 %2").arg(value_).arg(unit_);
+    QString details = QStringLiteral("%1 %2").arg(value_).arg(value_ == 1 ? unit_.one : unit_.many);
     if (!more.isEmpty())
         details += QLatin1Char('\n') + more;
     if (box_->toolTip() != details)

@@ -11,8 +11,14 @@ class QLineEdit;
 // the accessible description, where a screen reader finds it.
 class CounterReadOut {
 public:
+    // What the number counts, for one and for any other number: "1 generation", "2 generations".
+    struct Unit {
+        QString one;
+        QString many;
+    };
+
     // `explanation` says what the counter counts, for the accessible description.
-    CounterReadOut(QLineEdit *box, const QString &unit, const QString &explanation = QString());
+    CounterReadOut(QLineEdit *box, const Unit &unit, const QString &explanation = QString());
 
     // Cheap enough for every generation: the box's text only, and the fit is
     // worked out again only when the number of digits changes.
@@ -30,7 +36,7 @@ private:
     bool fits(const QString &text, const QFont &font) const;
 
     QLineEdit *box_;
-    QString unit_;
+    Unit unit_;
     QString explanation_;
     QFont normal_;
     qint64 value_ = 0;

@@ -129,9 +129,10 @@ void Ondrel::buildReadOuts()
     QLineEdit *cellule = makeReadOut(liveCountBox, "Cellule", {8, 16, 41, 19}, QStringLiteral("0"));
     QGroupBox *generationsBox = makeGroup(this, "Frame0", QStringLiteral("Iterazioni"), {480, 560, 65, 41});
     QLineEdit *iterazioni = makeReadOut(generationsBox, "Iterazioni", {8, 16, 49, 19}, QStringLiteral("0"));
-    liveCounter_.emplace(cellule, QStringLiteral("live cells"),
+    liveCounter_.emplace(cellule, CounterReadOut::Unit{QStringLiteral("live cell"), QStringLiteral("live cells")},
                          QStringLiteral("Cellule (cells): the live cells, counted when a Step or a run begins."));
-    generationCounter_.emplace(iterazioni, QStringLiteral("generations"),
+    generationCounter_.emplace(iterazioni,
+                               CounterReadOut::Unit{QStringLiteral("generation"), QStringLiteral("generations")},
                                QStringLiteral("Iterazioni (iterations): the generations of the last Step or run."));
 }
 

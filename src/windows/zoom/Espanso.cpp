@@ -95,6 +95,7 @@ Espanso::Espanso(MainWindowLink &main) : SecondaryWindow(main, QStringLiteral("E
     connect(flipV, &QPushButton::clicked, this, [this] { square_.flipV(); });
     connect(transpose, &QPushButton::clicked, this, [this] { square_.transpose(); });
     setDefaultButton(ok);
+    setOpeningFocus(surface_);
     addZoomWindowHelp(this);
 }
 
@@ -132,7 +133,7 @@ void Espanso::paintCell(int i, int j, bool live)
 void Espanso::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    if (isOpening(event))
         opening();
 }
 
