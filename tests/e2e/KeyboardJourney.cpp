@@ -10,6 +10,7 @@
 // ONDREL_E2E_PROGRAM names the program; the file is saved in its folder.
 
 #include "XSession.h"
+#include "engine/ReferenceRule.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,7 +22,6 @@
 #include <QtTest>
 
 #include <functional>
-#include <map>
 #include <set>
 #include <utility>
 
@@ -61,22 +61,6 @@ std::set<std::pair<int, int>> ringPixels(const QRect &cell)
             if (x == ring.left() || x == ring.right() || y == ring.top() || y == ring.bottom())
                 pixels.insert({x, y});
     return pixels;
-}
-
-// One generation of the rule on the cyclic universe, the slow and obvious way.
-Cells step(const Cells &live)
-{
-    std::map<Cell, int> neighbours;
-    for (const auto &[x, y] : live)
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                if (dx || dy)
-                    ++neighbours[{(x + dx + Side) % Side, (y + dy + Side) % Side}];
-    Cells next;
-    for (const auto &[cell, n] : neighbours)
-        if (n == 3 || (n == 2 && live.count(cell)))
-            next.insert(cell);
-    return next;
 }
 
 QString colourName(QRgb rgb)
@@ -196,7 +180,7 @@ void KeyboardJourney::gliderDrawnWithTheCursor()
 void KeyboardJourney::stepShowsTheNextGeneration()
 {
     QVERIFY(key(QStringLiteral("F6")));
-    live_ = step(live_);
+    live_ = reference::nextGeneration(live_, Side);
     const QString shown = waitForUniverse(QStringLiteral("step"));
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }

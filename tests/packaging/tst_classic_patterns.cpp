@@ -4,14 +4,12 @@
 
 #include "Universe.h"
 #include "PatternFormat.h"
+#include "engine/ReferenceRule.h"
 
 #include <QFile>
 #include <QtTest>
 
 #include <algorithm>
-#include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 using pattern::Cell;
@@ -93,27 +91,12 @@ private:
 // The population at each generation from 0 to the last.
 std::vector<int> unboundedPopulations(const Cells &start, int last)
 {
-    auto key = [](std::int64_t x, std::int64_t y) { return (x << 32) ^ (y & 0xffffffff); };
-    std::unordered_set<std::int64_t> live;
+    reference::Cells live;
     for (const Cell &c : start)
-        live.insert(key(c.x, c.y));
+        live.insert({c.x, c.y});
     std::vector<int> populations{int(live.size())};
-    std::unordered_map<std::int64_t, int> neighbours;
     for (int g = 0; g < last; ++g) {
-        neighbours.clear();
-        for (std::int64_t k : live) {
-            const std::int64_t x = k >> 32;
-            const std::int64_t y = std::int32_t(k & 0xffffffff);
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy)
-                    if (dx != 0 || dy != 0)
-                        ++neighbours[key(x + dx, y + dy)];
-        }
-        std::unordered_set<std::int64_t> next;
-        for (const auto &[k, n] : neighbours)
-            if (n == 3 || (n == 2 && live.count(k)))
-                next.insert(k);
-        live.swap(next);
+        live = reference::nextGeneration(live);
         populations.push_back(int(live.size()));
     }
     return populations;
