@@ -21,6 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import atspi_session  # noqa: E402
+import layout_table  # noqa: E402
 
 try:
     import atspi_tree
@@ -30,13 +31,14 @@ except (ImportError, ValueError) as error:  # ValueError: gi without the Atspi t
     IMPORT_ERROR = error
 
 # The layout, in pixels of each window's client area.
-CONFIG, LOAD, SAVE = (96 + 20, 584 + 12), (48 + 20, 584 + 12), (48 + 20, 552 + 12)
-ZOOM_EXIT, LOAD_EXIT, SAVE_EXIT = (216 + 20, 392 + 16), (216 + 20, 176 + 16), (216 + 20, 128 + 16)
+LAYOUT = layout_table.read()
+CONFIG, LOAD, SAVE = (layout_table.point(LAYOUT, n) for n in ("main.config", "main.load", "main.save"))
+ZOOM_EXIT, LOAD_EXIT, SAVE_EXIT = (layout_table.point(LAYOUT, n) for n in ("zoom.exit", "load.exit", "save.exit"))
 
 
 def cell(x, y):
     """The centre of universe cell (x, y) on the main window."""
-    return (2 + 3 * x + 1, 2 + 3 * y + 1)
+    return layout_table.cell_centre(LAYOUT, x, y)
 
 
 # Steps that take the program from one view to the next, as a user does.
