@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -63,7 +62,6 @@ private slots:
 
 private:
     static qint64 childOf(qint64 parent, const QString &program);
-    bool startBus(const QString &address);
     bool isOnBus(const QString &address, qint64 pid);
 
     XSession x_;
@@ -124,7 +122,8 @@ void SessionBusStartup::startsWithoutUselessAutolaunchAndStaysOnAnExistingBus()
         const QString socket = bus == QLatin1String("runtime") ? runtimeDir + QStringLiteral("/bus")
                                                                : root.filePath(QStringLiteral("private-bus"));
         address = QStringLiteral("unix:path=") + socket;
-        QVERIFY2(startBus(address), "the test's own bus did not start");
+        QVERIFY2(startSessionBus(bus_, QProcessEnvironment::systemEnvironment(), address).startsWith(address),
+                 "the test's own bus did not start");
         if (bus == QLatin1String("named"))
             env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     }
@@ -210,25 +209,6 @@ qint64 SessionBusStartup::childOf(qint64 parent, const QString &program)
         },
         5000, 20);
     return child;
-}
-
-// A bus of the test's own, listening at the address; true once it does.
-bool SessionBusStartup::startBus(const QString &address)
-{
-    bus_.setChildProcessModifier(XSession::dieWithParent);
-    bus_.setProcessChannelMode(QProcess::SeparateChannels);
-    bus_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                               QStringLiteral("--address=") + address,
-                                               QStringLiteral("--print-address=1")});
-    if (!bus_.waitForStarted(5000))
-        return false;
-    QByteArray printed;
-    QDeadlineTimer deadline(10000);
-    while (!printed.contains('\n') && !deadline.hasExpired() && bus_.state() == QProcess::Running) {
-        bus_.waitForReadyRead(200);
-        printed += bus_.readAllStandardOutput();
-    }
-    return printed.startsWith(address.toLocal8Bit());
 }
 
 // Whether one of the bus's connections belongs to the process.

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -39,6 +40,29 @@ bool pollUntil(const std::function<bool()> &ready, int timeoutMs, int intervalMs
     }
 }
 
+QString startSessionBus(QProcess &bus, const QProcessEnvironment &env, const QString &address)
+{
+    QStringList args{QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                     QStringLiteral("--print-address=1")};
+    if (!address.isEmpty())
+        args << QStringLiteral("--address=") + address;
+    bus.setChildProcessModifier(XSession::dieWithParent);
+    bus.setProcessEnvironment(env);
+    bus.setProcessChannelMode(QProcess::SeparateChannels);
+    bus.start(QStringLiteral("dbus-daemon"), args);
+    if (!bus.waitForStarted(5000))
+        return {};
+    QByteArray printed;
+    pollUntil(
+        [&] {
+            bus.waitForReadyRead(100);
+            printed += bus.readAllStandardOutput();
+            return printed.contains('\n') || bus.state() != QProcess::Running;
+        },
+        10000, 0);
+    return QString::fromLocal8Bit(printed.left(qMax<qsizetype>(0, printed.indexOf('\n'))).trimmed());
+}
+
 XSession::~XSession()
 {
     stop(windowManager_);
@@ -71,35 +95,48 @@ void XSession::dieWithParent()
     prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
+// Other test runs on the machine start and end X servers at the low display
+// numbers all the time, and a server started there has now and then been
+// found without its socket, which a program then cannot connect to. So the
+// session takes a number of its own far above them, and another when that one
+// is taken; -displayfd tells when the server is ready.
 bool XSession::start(QSize screen, QString *error)
 {
-    // -displayfd lets the server pick a free display and tell us which one it took.
-    server_.setChildProcessModifier(dieWithParent);
-    server_.setProcessChannelMode(QProcess::SeparateChannels);
-    server_.start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"),
-                   QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!server_.waitForStarted(5000)) {
-        *error = QStringLiteral("Xvfb did not start: ") + server_.errorString();
-        return false;
+    QString said;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int number = QRandomGenerator::global()->bounded(1000, 59000);
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
+            || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+            continue;
+        stop(server_);
+        server_.setChildProcessModifier(dieWithParent);
+        server_.setProcessChannelMode(QProcess::SeparateChannels);
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral(":%1").arg(number), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                       QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server_.waitForStarted(5000)) {
+            *error = QStringLiteral("Xvfb did not start: ") + server_.errorString();
+            return false;
+        }
+        QByteArray reported;
+        pollUntil(
+            [&] {
+                server_.waitForReadyRead(200);
+                reported += server_.readAllStandardOutput();
+                return reported.contains('\n') || server_.state() == QProcess::NotRunning;
+            },
+            10000, 0);
+        if (reported.trimmed() == QByteArray::number(number) && server_.state() == QProcess::Running) {
+            display_ = QStringLiteral(":%1").arg(number);
+            screen_ = screen;
+            return true;
+        }
+        said = QString::fromLocal8Bit(server_.readAllStandardError());
     }
-    QByteArray number;
-    QDeadlineTimer deadline(10000);
-    while (!number.contains('\n') && !deadline.hasExpired()) {
-        if (!server_.waitForReadyRead(200) && server_.state() == QProcess::NotRunning)
-            break;
-        number += server_.readAllStandardOutput();
-    }
-    if (!number.contains('\n')) {
-        *error = QStringLiteral("Xvfb reported no display: ")
-                 + QString::fromLocal8Bit(server_.readAllStandardError());
-        return false;
-    }
-    display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-    screen_ = screen;
-    return true;
+    *error = QStringLiteral("Xvfb found no free display: ") + said;
+    return false;
 }
 
 bool XSession::startWindowManager(QString *error)

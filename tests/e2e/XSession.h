@@ -16,6 +16,11 @@
 // what they expect instead of looking once.
 bool pollUntil(const std::function<bool()> &ready, int timeoutMs, int intervalMs = 100);
 
+// Starts a D-Bus session bus that dies with the test, listening at `address`
+// (one of its own choosing when empty); the address it reports, or empty when
+// it did not start.
+QString startSessionBus(QProcess &bus, const QProcessEnvironment &env, const QString &address = {});
+
 // A private X server (Xvfb) and the X tools that act on it as a user would: xdotool
 // moves the pointer, clicks and types through the XTEST extension, and the
 // screen's pixels are read from the server. Every call has a time limit, and
