@@ -108,6 +108,8 @@ private slots:
     void loadListsOnlyPatternFiles();
     void folderListShowsPathAndSubfolders();
     void driveListShowsDriveOfFolder();
+    void driveListHoldsFileSystemsOfFiles_data();
+    void driveListHoldsFileSystemsOfFiles();
     void loadRefusedFileShowsMessage();
     void loadRefusesAFileSwappedForAFifo();
     void loadOffersTheClassicPatterns();
@@ -488,6 +490,44 @@ void DialogTest::driveListShowsDriveOfFolder()
     QCOMPARE(drive->drive(), first);
     QCOMPARE(child<FolderList>(dialog, "Dir")->folder(), QDir(first).absolutePath());
     QCOMPARE(child<FileList>(dialog, "File")->folder(), QDir(first).absolutePath());
+}
+
+// Which mounted file systems the list offers: this machine's mounts show only
+// some of the kinds, so each kind is asked about by its type and mount folder.
+void DialogTest::driveListHoldsFileSystemsOfFiles_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<bool>("drive");
+
+    QTest::newRow("the root file system") << QByteArray("ext4") << "/" << true;
+    QTest::newRow("a disk under /media") << QByteArray("vfat") << "/media/usb" << true;
+    QTest::newRow("a stick under /run/media") << QByteArray("exfat") << "/run/media/user/STICK" << true;
+    QTest::newRow("tmpfs at /tmp") << QByteArray("tmpfs") << "/tmp" << true;
+    QTest::newRow("a network share") << QByteArray("nfs4") << "/srv/share" << true;
+    QTest::newRow("a disk image outside /snap") << QByteArray("squashfs") << "/mnt/image" << true;
+    // The kernel's trees, wherever they are mounted: a chroot mounts them again
+    // below its own root.
+    for (const char *type : {"proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "securityfs", "pstore",
+                             "bpf", "debugfs", "tracefs", "configfs", "fusectl", "mqueue", "hugetlbfs", "autofs",
+                             "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs", "selinuxfs"})
+        QTest::addRow("%s in a chroot", type) << QByteArray(type) << "/srv/chroot/" + QString::fromLatin1(type)
+                                              << false;
+    QTest::newRow("anything at /proc") << QByteArray("ext4") << "/proc" << false;
+    QTest::newRow("anything below /sys") << QByteArray("ext4") << "/sys/kernel/x" << false;
+    QTest::newRow("anything below /dev") << QByteArray("tmpfs") << "/dev/shm" << false;
+    QTest::newRow("a folder only named like /dev") << QByteArray("ext4") << "/devices" << true;
+    QTest::newRow("tmpfs below /run") << QByteArray("tmpfs") << "/run/user/1000" << false;
+    QTest::newRow("tmpfs at /run") << QByteArray("tmpfs") << "/run" << false;
+    QTest::newRow("a snap package") << QByteArray("squashfs") << "/snap/core22/1380" << false;
+}
+
+void DialogTest::driveListHoldsFileSystemsOfFiles()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QString, root);
+    QFETCH(bool, drive);
+    QCOMPARE(DriveList::holdsFiles(type, root), drive);
 }
 
 void DialogTest::loadRefusedFileShowsMessage()

@@ -11,80 +11,21 @@
 //
 // ONDREL_E2E_PROGRAM names the program; the file is saved in its folder.
 
+#include "Layout.h"
+#include "ProgramOnX.h"
 #include "XSession.h"
+#include "engine/ReferenceRule.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QThread>
 #include <QtTest>
-
-#include <functional>
-#include <map>
-#include <set>
-#include <utility>
 
 namespace {
 
-using Cell = std::pair<int, int>;  // (column, row)
-using Cells = std::set<Cell>;
-
 constexpr int Side = 181;
-constexpr QRgb Blue = 0xff0000ff;
-constexpr QRgb Yellow = 0xffffff00;
-constexpr QRgb Black = 0xff000000;
-
-// The layout, in pixels of the windows' client areas (the screen has no scaling).
-constexpr int Border = 2;  // of both drawing surfaces
-constexpr int Pitch = 3;
-constexpr int ZoomPitch = 12, ZoomSide = 25, ZoomCentre = 12;
-
-// The last column and row are cut by the drawing area's edge, 542 pixels wide.
-QRect cellRect(int x, int y)
-{
-    return QRect(Border + Pitch * x, Border + Pitch * y, Pitch, Pitch) & QRect(Border, Border, 542, 542);
-}
-
-QRect squareRect(int i, int j)
-{
-    return QRect(Border + ZoomPitch * i, Border + ZoomPitch * j, ZoomPitch + 1, ZoomPitch + 1);
-}
-
-// The keyboard cursor's outline: the cell grown by a pixel on each side.
-std::set<std::pair<int, int>> ringPixels(const QRect &cell)
-{
-    const QRect ring = cell.adjusted(-1, -1, 1, 1);
-    std::set<std::pair<int, int>> pixels;
-    for (int x = ring.left(); x <= ring.right(); ++x)
-        for (int y = ring.top(); y <= ring.bottom(); ++y)
-            if (x == ring.left() || x == ring.right() || y == ring.top() || y == ring.bottom())
-                pixels.insert({x, y});
-    return pixels;
-}
-
-// One generation of the rule on the cyclic universe, the slow and obvious way.
-Cells step(const Cells &live)
-{
-    std::map<Cell, int> neighbours;
-    for (const auto &[x, y] : live)
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                if (dx || dy)
-                    ++neighbours[{(x + dx + Side) % Side, (y + dy + Side) % Side}];
-    Cells next;
-    for (const auto &[cell, n] : neighbours)
-        if (n == 3 || (n == 2 && live.count(cell)))
-            next.insert(cell);
-    return next;
-}
-
-QString colourName(QRgb rgb)
-{
-    return QColor(rgb).name();
-}
+constexpr int ZoomCentre = 12;
 
 }  // namespace
 
@@ -108,71 +49,56 @@ private slots:
     void cleanupTestCase();
 
 private:
-    bool key(const QString &keys);
-    bool waitForFocus(unsigned long window, int timeoutMs = 5000);
-    QString universeMismatch(const QImage &screen) const;
-    QString zoomMismatch(const QImage &screen) const;
-    QString ringMismatch(const QImage &screen, QPoint origin, const QRect &cell) const;
-    QString waitForScreen(const QString &step, const std::function<QString(const QImage &)> &check);
     QString waitForUniverse(const QString &step)
     {
-        return waitForScreen(step, [this](const QImage &s) { return universeMismatch(s); });
+        UniverseShown shown{live_, false, std::nullopt};
+        if (cursorShown_)
+            shown.cursor = cursor_;
+        return ondrel_.waitForUniverse(step, shown);
     }
     QString waitForZoom(const QString &step)
     {
-        return waitForScreen(step, [this](const QImage &s) { return zoomMismatch(s); });
+        return ondrel_.waitForZoom(step, zoomOrigin_, {zoomLive_, zoomCursor_, false});
     }
     // Moves the universe's cursor with the arrow keys.
     bool moveCursor(Cell to);
 
     XSession x_;
-    std::unique_ptr<QProcess> program_;
+    ProgramOnX ondrel_{x_, QStringLiteral("keyboard")};
     QString savedPath_;
     QString name_;
-    unsigned long main_ = 0, zoom_ = 0;
-    QPoint origin_, zoomOrigin_;
-    QRgb face_ = 0;  // the button face: dead cells and squares
+    unsigned long zoom_ = 0;
+    QPoint zoomOrigin_;
 
     Cells live_;                 // what the universe shows
     bool cursorShown_ = false;   // the universe's cursor outline, on cursor_
     Cell cursor_{90, 90};
     Cell zoomCentre_;
-    std::set<std::pair<int, int>> zoomLive_;  // live squares (i, j)
-    std::pair<int, int> zoomCursor_{ZoomCentre, ZoomCentre};
+    Cells zoomLive_;             // live squares (i, j)
+    Cell zoomCursor_{ZoomCentre, ZoomCentre};
 };
 
 void KeyboardJourney::initTestCase()
 {
-    const QString program = QString::fromLocal8Bit(qgetenv("ONDREL_E2E_PROGRAM"));
+    const QString program = ProgramOnX::builtProgram();
     QVERIFY2(!program.isEmpty(), "ONDREL_E2E_PROGRAM names no program");
-    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty(),
-             "ImageMagick's import is not installed (scripts/setup installs it)");
     name_ = QStringLiteral("keyboard-journey-%1").arg(QCoreApplication::applicationPid());
     savedPath_ = QDir(QFileInfo(program).absolutePath()).filePath(name_ + QStringLiteral(".lif"));
     QFile::remove(savedPath_);
 
     QString error;
     QVERIFY2(x_.start(QSize(1280, 1024), &error), qPrintable(error));
-    program_ = x_.launch(program, x_.environment());
-    QVERIFY2(program_->waitForStarted(5000), qPrintable(program_->errorString()));
-    main_ = x_.waitForWindow(QStringLiteral("Ondrel"), 15000);
-    QVERIFY2(main_, "no window named Ondrel appeared");
-    origin_ = x_.geometry(main_).topLeft();
-
-    const QString painted = waitForScreen(QStringLiteral("start"), [this](const QImage &screen) {
-        const QRgb centre = screen.pixel(origin_ + QPoint(300, 300));
-        const QRgb corner = screen.pixel(origin_ + QPoint(Border, Border));
-        if (centre != corner || qGray(centre) < 64)
-            return QStringLiteral("the drawing surface is not painted yet");
-        face_ = centre | 0xff000000;
-        return QString();
-    });
-    QVERIFY2(painted.isEmpty(), qPrintable(painted));
+    Launch how;
+    how.focusMainWindow = false;  // the program must take it by itself
+    error = ondrel_.start(how);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    error = ondrel_.waitForPainted();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void KeyboardJourney::mainWindowHasTheKeyboardAtStart()
 {
-    QVERIFY2(waitForFocus(main_), "the main window did not take the keyboard focus at start");
+    QVERIFY2(x_.waitForFocus(ondrel_.mainWindow()), "the main window did not take the keyboard focus at start");
 }
 
 // At start the focus is on the first command that can be used, "Save"; Tab
@@ -181,8 +107,8 @@ void KeyboardJourney::mainWindowHasTheKeyboardAtStart()
 // on (90, 90).
 void KeyboardJourney::configThenTabReachesTheUniverse()
 {
-    QVERIFY(key(QStringLiteral("Tab Tab Tab space")));
-    QVERIFY(key(QStringLiteral("Tab Tab Tab")));
+    QVERIFY(x_.keys(QStringLiteral("Tab Tab Tab space")));
+    QVERIFY(x_.keys(QStringLiteral("Tab Tab Tab")));
     cursorShown_ = true;
     const QString shown = waitForUniverse(QStringLiteral("cursor"));
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
@@ -190,7 +116,7 @@ void KeyboardJourney::configThenTabReachesTheUniverse()
 
 void KeyboardJourney::gliderDrawnWithTheCursor()
 {
-    QVERIFY(key(QStringLiteral("Right space Right Down space Down space Left space Left space")));
+    QVERIFY(x_.keys(QStringLiteral("Right space Right Down space Down space Left space Left space")));
     live_ = {{91, 90}, {92, 91}, {90, 92}, {91, 92}, {92, 92}};
     cursor_ = {90, 92};
     const QString shown = waitForUniverse(QStringLiteral("glider"));
@@ -199,8 +125,8 @@ void KeyboardJourney::gliderDrawnWithTheCursor()
 
 void KeyboardJourney::stepShowsTheNextGeneration()
 {
-    QVERIFY(key(QStringLiteral("F6")));
-    live_ = step(live_);
+    QVERIFY(x_.keys(QStringLiteral("F6")));
+    live_ = reference::nextGeneration(live_, Side);
     const QString shown = waitForUniverse(QStringLiteral("step"));
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
@@ -208,32 +134,30 @@ void KeyboardJourney::stepShowsTheNextGeneration()
 void KeyboardJourney::returnOpensTheZoomWindowOnTheCursor()
 {
     QVERIFY(moveCursor({91, 92}));
-    QVERIFY(key(QStringLiteral("Return")));
+    QVERIFY(x_.keys(QStringLiteral("Return")));
     zoom_ = x_.waitForWindow(QStringLiteral("Espansione"), 5000);
     QVERIFY2(zoom_, "no window named Espansione appeared");
-    QVERIFY2(waitForFocus(zoom_), "the zoom window did not take the keyboard focus");
-    zoomOrigin_ = x_.geometry(zoom_).topLeft();
+    QVERIFY2(x_.waitForFocus(zoom_), "the zoom window did not take the keyboard focus");
+    zoomOrigin_ = ondrel_.originOf(zoom_);
     zoomCentre_ = cursor_;
     cursorShown_ = false;  // the universe lost the focus
-    zoomLive_.clear();
-    for (const auto &[x, y] : live_)
-        zoomLive_.insert({x - zoomCentre_.first + ZoomCentre, y - zoomCentre_.second + ZoomCentre});
+    zoomLive_ = zoomSquaresOf({live_}, zoomCentre_);
     const QString shown = waitForZoom(QStringLiteral("zoom-open"));
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
 
 void KeyboardJourney::squareToggledAndShiftedWithTheKeyboard()
 {
-    QVERIFY(key(QStringLiteral("Right Right Right Right space")));
+    QVERIFY(x_.keys(QStringLiteral("Right Right Right Right space")));
     zoomCursor_ = {16, 12};
     zoomLive_.insert({16, 12});
     QString shown = waitForZoom(QStringLiteral("zoom-toggle"));
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 
-    QVERIFY(key(QStringLiteral("ctrl+Down")));
-    std::set<std::pair<int, int>> shifted;
+    QVERIFY(x_.keys(QStringLiteral("ctrl+Down")));
+    Cells shifted;
     for (const auto &[i, j] : zoomLive_)
-        if (j + 1 < ZoomSide)
+        if (j + 1 < layout::number("zoom.side"))
             shifted.insert({i, j + 1});
     zoomLive_ = shifted;
     shown = waitForZoom(QStringLiteral("zoom-shift"));
@@ -242,9 +166,9 @@ void KeyboardJourney::squareToggledAndShiftedWithTheKeyboard()
 
 void KeyboardJourney::okWritesTheSquareBackAndTheMainWindowHasTheKeyboard()
 {
-    QVERIFY(key(QStringLiteral("Return")));
+    QVERIFY(x_.keys(QStringLiteral("Return")));
     QVERIFY2(x_.waitUntilGone(zoom_, QStringLiteral("Espansione"), 5000), "the zoom window stayed open after Return");
-    QVERIFY2(waitForFocus(main_), "the main window did not get the keyboard focus back");
+    QVERIFY2(x_.waitForFocus(ondrel_.mainWindow()), "the main window did not get the keyboard focus back");
     live_.clear();
     for (const auto &[i, j] : zoomLive_)
         live_.insert({zoomCentre_.first + i - ZoomCentre, zoomCentre_.second + j - ZoomCentre});
@@ -259,10 +183,10 @@ void KeyboardJourney::zoomWindowGivesTheSquaresTheKeyboardAtEveryOpening()
 {
     for (int opening = 2; opening <= 3; ++opening) {
         const QString step = QStringLiteral("zoom-opening-%1").arg(opening);
-        QVERIFY(key(QStringLiteral("Return")));
+        QVERIFY(x_.keys(QStringLiteral("Return")));
         zoom_ = x_.waitForWindow(QStringLiteral("Espansione"), 5000);
         QVERIFY2(zoom_, "no window named Espansione appeared");
-        QVERIFY2(waitForFocus(zoom_), "the zoom window did not take the keyboard focus");
+        QVERIFY2(x_.waitForFocus(zoom_), "the zoom window did not take the keyboard focus");
         zoomOrigin_ = x_.geometry(zoom_).topLeft();
         zoomCentre_ = cursor_;
         zoomCursor_ = {ZoomCentre, ZoomCentre};
@@ -273,7 +197,7 @@ void KeyboardJourney::zoomWindowGivesTheSquaresTheKeyboardAtEveryOpening()
         QVERIFY2(shown.isEmpty(), qPrintable(shown));
 
         // Space toggles the middle square, so the squares have the keyboard.
-        QVERIFY(key(QStringLiteral("space")));
+        QVERIFY(x_.keys(QStringLiteral("space")));
         const std::pair<int, int> middle{ZoomCentre, ZoomCentre};
         if (!zoomLive_.erase(middle))
             zoomLive_.insert(middle);
@@ -281,9 +205,9 @@ void KeyboardJourney::zoomWindowGivesTheSquaresTheKeyboardAtEveryOpening()
         QVERIFY2(shown.isEmpty(), qPrintable(shown));
 
         // Left elsewhere: the cursor two squares on, the focus on the next control; Esc drops the edit.
-        QVERIFY(key(QStringLiteral("Right Right Tab Escape")));
+        QVERIFY(x_.keys(QStringLiteral("Right Right Tab Escape")));
         QVERIFY2(x_.waitUntilGone(zoom_, QStringLiteral("Espansione"), 5000), "Esc left the zoom window open");
-        QVERIFY2(waitForFocus(main_), "the main window did not get the keyboard focus back");
+        QVERIFY2(x_.waitForFocus(ondrel_.mainWindow()), "the main window did not get the keyboard focus back");
         shown = waitForUniverse(step + QStringLiteral("-closed"));
         QVERIFY2(shown.isEmpty(), qPrintable(shown));
     }
@@ -291,14 +215,14 @@ void KeyboardJourney::zoomWindowGivesTheSquaresTheKeyboardAtEveryOpening()
 
 void KeyboardJourney::savedUnderATypedName()
 {
-    QVERIFY(key(QStringLiteral("ctrl+s")));
+    QVERIFY(x_.keys(QStringLiteral("ctrl+s")));
     const unsigned long dialog = x_.waitForWindow(QStringLiteral("Salva"), 5000);
     QVERIFY2(dialog, "no window named Salva appeared");
-    QVERIFY2(waitForFocus(dialog), "the save dialog did not take the keyboard focus");
-    QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), name_}));
-    QVERIFY(key(QStringLiteral("Return")));
+    QVERIFY2(x_.waitForFocus(dialog), "the save dialog did not take the keyboard focus");
+    QVERIFY(x_.type(name_));
+    QVERIFY(x_.keys(QStringLiteral("Return")));
     QVERIFY2(x_.waitUntilGone(dialog, QStringLiteral("Salva"), 5000), "the save dialog stayed open after Return");
-    QVERIFY2(waitForFocus(main_), "the main window did not get the keyboard focus back");
+    QVERIFY2(x_.waitForFocus(ondrel_.mainWindow()), "the main window did not get the keyboard focus back");
     QTRY_VERIFY2(QFile::exists(savedPath_), qPrintable(savedPath_));
 }
 
@@ -306,7 +230,7 @@ void KeyboardJourney::clearedAndLoadedBack()
 {
     // Clear takes the universe back to before Config: no drawing, so no cursor.
     const Cells saved = live_;
-    QVERIFY(key(QStringLiteral("ctrl+l")));
+    QVERIFY(x_.keys(QStringLiteral("ctrl+l")));
     live_.clear();
     cursorShown_ = false;
     QString shown = waitForUniverse(QStringLiteral("clear"));
@@ -314,15 +238,15 @@ void KeyboardJourney::clearedAndLoadedBack()
 
     // The folder list has the focus; Tab goes on to the files, and typing a
     // name chooses the file it begins.
-    QVERIFY(key(QStringLiteral("ctrl+o")));
+    QVERIFY(x_.keys(QStringLiteral("ctrl+o")));
     const unsigned long dialog = x_.waitForWindow(QStringLiteral("Load"), 5000);
     QVERIFY2(dialog, "no window named Load appeared");
-    QVERIFY2(waitForFocus(dialog), "the load dialog did not take the keyboard focus");
-    QVERIFY(key(QStringLiteral("Tab")));
-    QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), name_}));
-    QVERIFY(key(QStringLiteral("Return")));
+    QVERIFY2(x_.waitForFocus(dialog), "the load dialog did not take the keyboard focus");
+    QVERIFY(x_.keys(QStringLiteral("Tab")));
+    QVERIFY(x_.type(name_));
+    QVERIFY(x_.keys(QStringLiteral("Return")));
     QVERIFY2(x_.waitUntilGone(dialog, QStringLiteral("Load"), 5000), "the load dialog stayed open after Return");
-    QVERIFY2(waitForFocus(main_), "the main window did not get the keyboard focus back");
+    QVERIFY2(x_.waitForFocus(ondrel_.mainWindow()), "the main window did not get the keyboard focus back");
     live_ = saved;
     shown = waitForUniverse(QStringLiteral("load"));
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
@@ -339,19 +263,19 @@ void KeyboardJourney::dialogsGiveTheirControlTheKeyboardAtEveryOpening()
     const QByteArray firstSave = first.readAll();  // the same cells saved again give the same bytes
     for (int opening = 2; opening <= 3; ++opening) {
         const QString step = QStringLiteral("dialogs-opening-%1").arg(opening);
-        QVERIFY(key(QStringLiteral("ctrl+l")));
+        QVERIFY(x_.keys(QStringLiteral("ctrl+l")));
         live_.clear();
         QString shown = waitForUniverse(step + QStringLiteral("-clear"));
         QVERIFY2(shown.isEmpty(), qPrintable(shown));
-        QVERIFY(key(QStringLiteral("ctrl+o")));
+        QVERIFY(x_.keys(QStringLiteral("ctrl+o")));
         unsigned long dialog = x_.waitForWindow(QStringLiteral("Load"), 5000);
         QVERIFY2(dialog, "no window named Load appeared");
-        QVERIFY2(waitForFocus(dialog), "the load dialog did not take the keyboard focus");
-        QVERIFY(key(QStringLiteral("Tab")));
-        QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), name_}));
-        QVERIFY(key(QStringLiteral("Return")));
+        QVERIFY2(x_.waitForFocus(dialog), "the load dialog did not take the keyboard focus");
+        QVERIFY(x_.keys(QStringLiteral("Tab")));
+        QVERIFY(x_.type(name_));
+        QVERIFY(x_.keys(QStringLiteral("Return")));
         QVERIFY2(x_.waitUntilGone(dialog, QStringLiteral("Load"), 5000), "the load dialog stayed open after Return");
-        QVERIFY2(waitForFocus(main_), "the main window did not get the keyboard focus back");
+        QVERIFY2(x_.waitForFocus(ondrel_.mainWindow()), "the main window did not get the keyboard focus back");
         live_ = saved;
         shown = waitForUniverse(step + QStringLiteral("-load"));
         QVERIFY2(shown.isEmpty(), qPrintable(shown));
@@ -359,17 +283,17 @@ void KeyboardJourney::dialogsGiveTheirControlTheKeyboardAtEveryOpening()
         const QString name = QStringLiteral("%1-%2").arg(name_).arg(opening);
         const QString path = QFileInfo(savedPath_).dir().filePath(name + QStringLiteral(".lif"));
         QFile::remove(path);
-        QVERIFY(key(QStringLiteral("ctrl+s")));
+        QVERIFY(x_.keys(QStringLiteral("ctrl+s")));
         dialog = x_.waitForWindow(QStringLiteral("Salva"), 5000);
         QVERIFY2(dialog, "no window named Salva appeared");
-        QVERIFY2(waitForFocus(dialog), "the save dialog did not take the keyboard focus");
+        QVERIFY2(x_.waitForFocus(dialog), "the save dialog did not take the keyboard focus");
         // The field keeps the name last saved under: Ctrl+A selects it, and the new name replaces it.
-        QVERIFY(key(QStringLiteral("ctrl+a")));
-        QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), name}));
+        QVERIFY(x_.keys(QStringLiteral("ctrl+a")));
+        QVERIFY(x_.type(name));
         // Return from the drive list, so that the name field is not the last to have had the focus.
-        QVERIFY(key(QStringLiteral("Tab Return")));
+        QVERIFY(x_.keys(QStringLiteral("Tab Return")));
         QVERIFY2(x_.waitUntilGone(dialog, QStringLiteral("Salva"), 5000), "the save dialog stayed open after Return");
-        QVERIFY2(waitForFocus(main_), "the main window did not get the keyboard focus back");
+        QVERIFY2(x_.waitForFocus(ondrel_.mainWindow()), "the main window did not get the keyboard focus back");
         QTRY_VERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" was not written")));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -383,10 +307,9 @@ void KeyboardJourney::dialogsGiveTheirControlTheKeyboardAtEveryOpening()
 // "x,y" and CR LF.
 void KeyboardJourney::exitEndsTheProgram()
 {
-    QVERIFY(key(QStringLiteral("ctrl+q")));
-    QVERIFY2(program_->waitForFinished(10000), "the program is still running 10 s after Ctrl+Q");
-    QCOMPARE(program_->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program_->exitCode(), 0);
+    QVERIFY(x_.keys(QStringLiteral("ctrl+q")));
+    const QString ended = ondrel_.waitForCleanExit(QStringLiteral("Ctrl+Q"));
+    QVERIFY2(ended.isEmpty(), qPrintable(ended));
 
     QByteArray expected;
     for (const auto &[x, y] : live_)
@@ -398,19 +321,8 @@ void KeyboardJourney::exitEndsTheProgram()
 
 void KeyboardJourney::cleanupTestCase()
 {
-    if (program_ && program_->state() != QProcess::NotRunning) {
-        program_->kill();
-        program_->waitForFinished(3000);
-    }
+    ondrel_.kill();
     QFile::remove(savedPath_);
-}
-
-// Keys as xdotool names them, separated by blanks, to the window with the focus.
-bool KeyboardJourney::key(const QString &keys)
-{
-    QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")};
-    args += keys.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return x_.run(QStringLiteral("xdotool"), args);
 }
 
 bool KeyboardJourney::moveCursor(Cell to)
@@ -424,113 +336,7 @@ bool KeyboardJourney::moveCursor(Cell to)
         keys << QStringLiteral("Down");
     for (; cursor_.second > to.second; --cursor_.second)
         keys << QStringLiteral("Up");
-    return keys.isEmpty() || key(keys.join(QLatin1Char(' ')));
-}
-
-// The X input focus, asked of the server: nothing here ever sets it.
-bool KeyboardJourney::waitForFocus(unsigned long window, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    do {
-        QString out;
-        if (x_.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}, &out)
-            && out.trimmed().toULong() == window)
-            return true;
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    return false;
-}
-
-// The outline around `cell` (client pixels of the window at `origin`): one
-// pixel wide, yellow and black by turns.
-QString KeyboardJourney::ringMismatch(const QImage &screen, QPoint origin, const QRect &cell) const
-{
-    for (const auto &[x, y] : ringPixels(cell)) {
-        const QRgb seen = screen.pixel(origin + QPoint(x, y)) | 0xff000000;
-        const QRgb expected = (x + y) % 2 ? Black : Yellow;
-        if (seen != expected)
-            return QStringLiteral("cursor outline pixel (%1, %2) is %3, expected %4")
-                .arg(x).arg(y).arg(colourName(seen), colourName(expected));
-    }
-    return QString();
-}
-
-// Every screen pixel of every cell: live cells blue, dead ones the button
-// face, except under the cursor's outline, which must be there while the
-// universe has the focus.
-QString KeyboardJourney::universeMismatch(const QImage &screen) const
-{
-    std::set<std::pair<int, int>> ring;
-    if (cursorShown_) {
-        const QRect cell = cellRect(cursor_.first, cursor_.second);
-        if (QString wrong = ringMismatch(screen, origin_, cell); !wrong.isEmpty())
-            return wrong;
-        ring = ringPixels(cell);
-    }
-    int wrong = 0;
-    QString first;
-    for (int x = 0; x < Side; ++x)
-        for (int y = 0; y < Side; ++y) {
-            const QRgb expected = live_.count({x, y}) ? Blue : face_;
-            const QRect pixels = cellRect(x, y);
-            for (int py = pixels.top(); py <= pixels.bottom(); ++py)
-                for (int px = pixels.left(); px <= pixels.right(); ++px) {
-                    if (ring.count({px, py}))
-                        continue;
-                    const QRgb seen = screen.pixel(origin_ + QPoint(px, py)) | 0xff000000;
-                    if (seen != expected && wrong++ == 0)
-                        first = QStringLiteral("cell (%1, %2): client pixel (%3, %4) is %5, expected %6")
-                                    .arg(x).arg(y).arg(px).arg(py).arg(colourName(seen), colourName(expected));
-                }
-        }
-    return wrong ? QStringLiteral("%1 wrong pixels; first: %2").arg(wrong).arg(first) : QString();
-}
-
-// The inside of every square, live blue and dead the button face, and the
-// zoom cursor's outline around its square.
-QString KeyboardJourney::zoomMismatch(const QImage &screen) const
-{
-    const QRect cursor = squareRect(zoomCursor_.first, zoomCursor_.second);
-    if (QString wrong = ringMismatch(screen, zoomOrigin_, cursor); !wrong.isEmpty())
-        return wrong;
-    const auto ring = ringPixels(cursor);
-    int wrong = 0;
-    QString first;
-    for (int i = 0; i < ZoomSide; ++i)
-        for (int j = 0; j < ZoomSide; ++j) {
-            const QRgb expected = zoomLive_.count({i, j}) ? Blue : face_;
-            const QRect inside = squareRect(i, j).adjusted(1, 1, -1, -1);
-            for (int py = inside.top(); py <= inside.bottom(); ++py)
-                for (int px = inside.left(); px <= inside.right(); ++px) {
-                    if (ring.count({px, py}))
-                        continue;
-                    const QRgb seen = screen.pixel(zoomOrigin_ + QPoint(px, py)) | 0xff000000;
-                    if (seen != expected && wrong++ == 0)
-                        first = QStringLiteral("square (%1, %2): client pixel (%3, %4) is %5, expected %6")
-                                    .arg(i).arg(j).arg(px).arg(py).arg(colourName(seen), colourName(expected));
-                }
-        }
-    return wrong ? QStringLiteral("%1 wrong pixels; first: %2").arg(wrong).arg(first) : QString();
-}
-
-// The screen catches up with the keys within a moment; until then it is read
-// again. A failing step leaves its last screenshot in the working folder.
-QString KeyboardJourney::waitForScreen(const QString &step, const std::function<QString(const QImage &)> &check)
-{
-    QDeadlineTimer deadline(10000);
-    QString problem;
-    QImage screen;
-    do {
-        screen = x_.screenshot();
-        problem = screen.isNull() ? QStringLiteral("no screenshot could be taken") : check(screen);
-        if (problem.isEmpty())
-            return problem;
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    const QString path = QDir::current().absoluteFilePath(QStringLiteral("e2e-keyboard-%1.png").arg(step));
-    if (!screen.isNull())
-        screen.save(path);
-    return QStringLiteral("%1 (screen saved as %2)").arg(problem, path);
+    return keys.isEmpty() || x_.keys(keys.join(QLatin1Char(' ')));
 }
 
 int main(int argc, char *argv[])

@@ -3,25 +3,12 @@
 // to it with Ctrl+C, as xclip (another program) reads and writes it. Every check
 // reads the screen's pixels or the clipboard.
 
+#include "ProgramOnX.h"
 #include "XSession.h"
 
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
-
-#include <set>
-#include <utility>
-
-namespace {
-
-using Cells = std::set<std::pair<int, int>>;
-constexpr QRgb Blue = 0xff0000ff;
-constexpr int Border = 2, Pitch = 3, Side = 181;
-
-}  // namespace
 
 class PatternsOnX : public QObject {
     Q_OBJECT
@@ -31,27 +18,21 @@ private slots:
     void theCommandLinesFileIsLoaded();
     void ctrlVPastesFromTheDesktopClipboard();
     void ctrlCCopiesRleForOtherPrograms();
-    void cleanupTestCase();
 
 private:
-    // The live cells the screen shows, read from the middle pixel of each cell.
-    Cells shownCells();
     QString waitForCells(const Cells &cells);
     bool setClipboard(const QByteArray &text);
 
     XSession x_;
     QTemporaryDir dir_;
-    std::unique_ptr<QProcess> program_;
-    unsigned long main_ = 0;
-    QPoint origin_;
+    ProgramOnX ondrel_{x_, QStringLiteral("patterns")};
 };
 
 void PatternsOnX::initTestCase()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
         QSKIP("xclip is not installed (scripts/setup installs it)");
-    const QByteArray program = qgetenv("ONDREL_E2E_PROGRAM");
-    QVERIFY2(!program.isEmpty(), "ONDREL_E2E_PROGRAM names no program");
+    QVERIFY2(!ProgramOnX::builtProgram().isEmpty(), "ONDREL_E2E_PROGRAM names no program");
     QVERIFY(dir_.isValid());
     QFile glider(dir_.filePath(QStringLiteral("glider.rle")));
     QVERIFY(glider.open(QIODevice::WriteOnly));
@@ -60,35 +41,18 @@ void PatternsOnX::initTestCase()
 
     QString error;
     QVERIFY2(x_.start(QSize(1280, 1024), &error), qPrintable(error));
-    program_ = x_.launch(QString::fromLocal8Bit(program), x_.environment(), {glider.fileName()});
-    QVERIFY2(program_->waitForStarted(5000), qPrintable(program_->errorString()));
-    main_ = x_.waitForWindow(QStringLiteral("Ondrel"), 15000);
-    QVERIFY2(main_, "no window named Ondrel appeared");
-    QVERIFY(x_.focus(main_));
-    origin_ = x_.geometry(main_).topLeft();
+    Launch how;
+    how.arguments = {glider.fileName()};
+    error = ondrel_.start(how);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
-Cells PatternsOnX::shownCells()
-{
-    const QImage screen = x_.screenshot();
-    Cells cells;
-    for (int x = 0; x < Side; ++x)
-        for (int y = 0; y < Side; ++y)
-            if (screen.pixel(origin_ + QPoint(Border + Pitch * x + 1, Border + Pitch * y + 1)) == Blue)
-                cells.insert({x, y});
-    return cells;
-}
-
+// The live cells the screen shows, read from the middle pixel of each cell.
 QString PatternsOnX::waitForCells(const Cells &cells)
 {
-    QDeadlineTimer deadline(10000);
     Cells shown;
-    do {
-        shown = shownCells();
-        if (shown == cells)
-            return QString();
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
+    if (pollUntil([&] { return (shown = ondrel_.shownCells(x_.screenshot())) == cells; }, 10000))
+        return QString();
     QStringList list;
     for (auto [x, y] : shown)
         list << QStringLiteral("%1,%2").arg(x).arg(y);
@@ -116,7 +80,7 @@ void PatternsOnX::theCommandLinesFileIsLoaded()
 void PatternsOnX::ctrlVPastesFromTheDesktopClipboard()
 {
     QVERIFY(setClipboard("#CXRLE Pos=-2,10\nx = 5, y = 1, rule = B3/S23\n5o!\n"));
-    QVERIFY(x_.focus(main_));
+    QVERIFY(x_.focus(ondrel_.mainWindow()));
     QVERIFY(x_.key(QStringLiteral("ctrl+v")));
     const QString shown = waitForCells({{88, 100}, {89, 100}, {90, 100}, {91, 100}, {92, 100}});
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
@@ -125,24 +89,20 @@ void PatternsOnX::ctrlVPastesFromTheDesktopClipboard()
 void PatternsOnX::ctrlCCopiesRleForOtherPrograms()
 {
     QVERIFY(setClipboard("nothing yet"));
-    QVERIFY(x_.focus(main_));
+    QVERIFY(x_.focus(ondrel_.mainWindow()));
     QVERIFY(x_.key(QStringLiteral("ctrl+c")));
     QString copied;
-    QDeadlineTimer deadline(10000);
-    do {
-        QThread::msleep(100);
-        QVERIFY(x_.run(QStringLiteral("xclip"),
-                       {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}, &copied));
-    } while (copied == QLatin1String("nothing yet") && !deadline.hasExpired());
+    bool readable = true;
+    pollUntil(
+        [&] {
+            readable = x_.run(QStringLiteral("xclip"),
+                              {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")},
+                              &copied);
+            return !readable || copied != QLatin1String("nothing yet");
+        },
+        10000);
+    QVERIFY(readable);
     QCOMPARE(copied, QStringLiteral("#CXRLE Pos=-2,10\nx = 5, y = 1, rule = B3/S23\n5o!\n"));
-}
-
-void PatternsOnX::cleanupTestCase()
-{
-    if (program_) {
-        program_->kill();
-        program_->waitForFinished(5000);
-    }
 }
 
 int main(int argc, char *argv[])

@@ -9,27 +9,23 @@
 // ONDREL_E2E_PROGRAM names the program. Each row runs on a screen of its own
 // when CTest names the row (e2e_scale_table pressToggles:1.25).
 
+#include "Layout.h"
+#include "ProgramOnX.h"
 #include "XSession.h"
-#include "XWindowInfo.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <QtTest>
 
 #include <cmath>
 
 namespace {
 
-constexpr std::uint32_t Blue = 0x0000ff;
 const QSize Screen(2000, 2000);  // room for the main window at scale 3
-const QPointF ConfigButton(96 + 20, 584 + 12);
-constexpr int Border = 2, Pitch = 3;
-constexpr int FirstCell = 100, Cells = 3;  // the diagonal crosses cells 100 to 102
+constexpr int FirstCell = 100, CellsCrossed = 3;  // the diagonal crosses cells 100 to 102
 
-QString hex(std::uint32_t rgb)
+QString hex(QRgb rgb)
 {
-    return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0'));
+    return QStringLiteral("#%1").arg(rgb & 0xffffffu, 6, 16, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -43,13 +39,10 @@ private slots:
     void cleanup();
 
 private:
-    std::uint32_t pixel(QPoint screen) const;
-    // Waits until the pixel shows `expected`; the last colour seen otherwise.
-    bool waitForPixel(QPoint screen, std::uint32_t expected, std::uint32_t *seen) const;
-    QString describeBlueBlock(QPoint pressed) const;
+    QString describeBlueBlock(QPoint pressed);
 
     XSession x_;
-    std::unique_ptr<QProcess> program_;
+    ProgramOnX ondrel_{x_, QStringLiteral("scale-table")};
     qreal scale_ = 1;
 };
 
@@ -64,46 +57,36 @@ void ScaleTable::pressToggles()
 {
     QFETCH(qreal, scale);
     scale_ = scale;
-    const QByteArray path = qgetenv("ONDREL_E2E_PROGRAM");
-    QVERIFY2(!path.isEmpty(), "ONDREL_E2E_PROGRAM names no program");
+    QVERIFY2(!ProgramOnX::builtProgram().isEmpty(), "ONDREL_E2E_PROGRAM names no program");
     QString error;
     if (x_.display().isEmpty())
         QVERIFY2(x_.start(Screen, &error), qPrintable(error));
 
-    QProcessEnvironment env = x_.environment();
-    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
-    program_ = x_.launch(QString::fromLocal8Bit(path), env);
-    QVERIFY2(program_->waitForStarted(5000), qPrintable(program_->errorString()));
-    const unsigned long main = x_.waitForWindow(QStringLiteral("Ondrel"), 15000);
-    QVERIFY2(main, "no window named Ondrel appeared");
-    QVERIFY(x_.focus(main));
-    const QPoint origin = x_.geometry(main).topLeft();
+    Launch how;
+    how.scale = scale;
+    error = ondrel_.start(how);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QPoint origin = ondrel_.origin();
 
     // The diagonal from the top-left screen pixel of the first cell to past the last.
-    const QPoint first = origin + QPoint(int(std::ceil((Border + Pitch * FirstCell) * scale)),
-                                         int(std::ceil((Border + Pitch * FirstCell) * scale)));
-    const int steps = int(std::ceil(Pitch * Cells * scale));
+    const QPointF firstCell = QPointF(layout::cell(FirstCell, FirstCell).topLeft());
+    const QPoint first = origin + QPoint(int(std::ceil(firstCell.x() * scale)), int(std::ceil(firstCell.y() * scale)));
+    const int steps = int(std::ceil(layout::number("main.pitch") * CellsCrossed * scale));
     // The surface's background, the button face, once it is painted.
-    std::uint32_t face = 0;
-    QDeadlineTimer painted(10000);
-    for (;;) {
-        face = pixel(first);
-        if (face == pixel(origin + QPoint(int(300 * scale), int(300 * scale))) && qGray(QRgb(face)) >= 64)
-            break;
-        QVERIFY2(!painted.hasExpired(), "the drawing surface is not painted yet");
-        QThread::msleep(50);
-    }
-    QVERIFY2(face != Blue, qPrintable(hex(face)));
+    error = ondrel_.waitForPainted(firstCell);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QRgb face = ondrel_.face();
+    QVERIFY2(face != colour::Live, qPrintable(hex(face)));
 
-    QVERIFY(x_.click(origin + (ConfigButton * scale).toPoint(), 1));
+    QVERIFY(ondrel_.click("main.config"));
     for (int d = 0; d < steps; ++d) {
         const QPoint pressed = first + QPoint(d, d);
-        std::uint32_t seen = 0;
-        QVERIFY2(waitForPixel(pressed, face, &seen),
+        QRgb seen = 0;
+        QVERIFY2(x_.waitForPixel(pressed, face, 5000, &seen),
                  qPrintable(QStringLiteral("before the press, screen pixel (%1, %2) is %3")
                                 .arg(pressed.x()).arg(pressed.y()).arg(hex(seen))));
         QVERIFY(x_.click(pressed, 1));
-        const bool toggled = waitForPixel(pressed, Blue, &seen);
+        const bool toggled = x_.waitForPixel(pressed, colour::Live, 5000, &seen);
         const QString block = describeBlueBlock(pressed);
         // The second press toggles the same cell back, whatever the first did.
         QVERIFY(x_.click(pressed, 1));
@@ -115,44 +98,22 @@ void ScaleTable::pressToggles()
 
 void ScaleTable::cleanup()
 {
-    if (program_ && program_->state() != QProcess::NotRunning) {
-        program_->kill();
-        program_->waitForFinished(3000);
-    }
-    program_.reset();
-}
-
-std::uint32_t ScaleTable::pixel(QPoint screen) const
-{
-    const std::vector<std::uint32_t> one = screenPixels(qPrintable(x_.display()), {screen.x(), screen.y(), 1, 1});
-    return one.empty() ? 0xffffffffu : one.front();
-}
-
-bool ScaleTable::waitForPixel(QPoint screen, std::uint32_t expected, std::uint32_t *seen) const
-{
-    QDeadlineTimer deadline(5000);
-    do {
-        *seen = pixel(screen);
-        if (*seen == expected)
-            return true;
-        QThread::msleep(20);
-    } while (!deadline.hasExpired());
-    return false;
+    ondrel_.kill();
 }
 
 // The live pixels around the one pressed must form one solid block, the
 // toggled cell, and it must hold the pixel pressed. Empty when they do.
-QString ScaleTable::describeBlueBlock(QPoint pressed) const
+QString ScaleTable::describeBlueBlock(QPoint pressed)
 {
-    const int reach = int(std::ceil(2 * Pitch * scale_));
-    const XArea area{pressed.x() - reach, pressed.y() - reach, 2 * reach + 1, 2 * reach + 1};
-    const std::vector<std::uint32_t> pixels = screenPixels(qPrintable(x_.display()), area);
+    const int reach = int(std::ceil(2 * layout::number("main.pitch") * scale_));
+    const QRect area(pressed.x() - reach, pressed.y() - reach, 2 * reach + 1, 2 * reach + 1);
+    const QImage pixels = x_.grab(area);
     QRect block;
     int blue = 0;
-    for (int y = 0; y < area.height; ++y)
-        for (int x = 0; x < area.width; ++x)
-            if (pixels.at(std::size_t(y * area.width + x)) == Blue) {
-                block |= QRect(area.x + x, area.y + y, 1, 1);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            if (pixels.pixel(x, y) == colour::Live) {
+                block |= QRect(area.x() + x, area.y() + y, 1, 1);
                 ++blue;
             }
     if (blue == 0)

@@ -8,29 +8,22 @@
 // strace records every program the process and its threads try to start, so
 // the check holds whether or not dbus-x11 is installed.
 
+#include "ProgramOnX.h"
 #include "XCloseRequest.h"
 #include "XSession.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <csignal>
 #include <cstdio>
-#include <sys/prctl.h>
 
 namespace {
-
-void dieWithParent()
-{
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
 
 // Runs a tool to its end; its standard output, or a null string on failure.
 QString output(const QString &tool, const QStringList &args)
@@ -69,8 +62,6 @@ private slots:
 
 private:
     static qint64 childOf(qint64 parent, const QString &program);
-    unsigned long waitForWindowOf(qint64 pid);
-    bool startBus(const QString &address);
     bool isOnBus(const QString &address, qint64 pid);
 
     XSession x_;
@@ -82,7 +73,7 @@ private:
 
 void SessionBusStartup::initTestCase()
 {
-    program_ = QString::fromLocal8Bit(qgetenv("ONDREL_E2E_PROGRAM"));
+    program_ = ProgramOnX::builtProgram();
     QVERIFY2(!program_.isEmpty(), "ONDREL_E2E_PROGRAM names no program");
     QString error;
     QVERIFY2(x_.start(QSize(1280, 1024), &error), qPrintable(error));
@@ -131,24 +122,22 @@ void SessionBusStartup::startsWithoutUselessAutolaunchAndStaysOnAnExistingBus()
         const QString socket = bus == QLatin1String("runtime") ? runtimeDir + QStringLiteral("/bus")
                                                                : root.filePath(QStringLiteral("private-bus"));
         address = QStringLiteral("unix:path=") + socket;
-        QVERIFY2(startBus(address), "the test's own bus did not start");
+        QVERIFY2(startSessionBus(bus_, QProcessEnvironment::systemEnvironment(), address).startsWith(address),
+                 "the test's own bus did not start");
         if (bus == QLatin1String("named"))
             env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     }
 
     const QString log = root.filePath(QStringLiteral("exec.log"));
-    traced_ = std::make_unique<QProcess>();
-    traced_->setChildProcessModifier(dieWithParent);
-    traced_->setProcessEnvironment(env);
-    traced_->setProcessChannelMode(QProcess::ForwardedChannels);
-    traced_->start(QStringLiteral("strace"), {QStringLiteral("-f"), QStringLiteral("-q"), QStringLiteral("-e"),
-                                              QStringLiteral("trace=execve"), QStringLiteral("-e"),
-                                              QStringLiteral("signal=none"), QStringLiteral("-o"), log, program_});
+    traced_ = x_.launch(QStringLiteral("strace"), env,
+                        {QStringLiteral("-f"), QStringLiteral("-q"), QStringLiteral("-e"),
+                         QStringLiteral("trace=execve"), QStringLiteral("-e"), QStringLiteral("signal=none"),
+                         QStringLiteral("-o"), log, program_});
     QVERIFY2(traced_->waitForStarted(5000), qPrintable(traced_->errorString()));
     ondrelPid_ = childOf(traced_->processId(), program_);
     QVERIFY2(ondrelPid_ > 0, "strace started no program");
     // This program's window, not one of a case before that the server still shows.
-    const unsigned long window = waitForWindowOf(ondrelPid_);
+    const unsigned long window = x_.waitForWindow(QStringLiteral("Ondrel"), 15000, ondrelPid_);
     QVERIFY2(window, "no window named Ondrel appeared");
     QVERIFY(x_.focus(window));
 
@@ -161,15 +150,14 @@ void SessionBusStartup::startsWithoutUselessAutolaunchAndStaysOnAnExistingBus()
     const QRegularExpression ended(QStringLiteral(R"(^%1 +\+\+\+ (.*) \+\+\+$)").arg(ondrelPid_),
                                    QRegularExpression::MultilineOption);
     QString trace, end;
-    QDeadlineTimer deadline(10000);
-    do {
-        QFile file(log);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        trace = QString::fromLocal8Bit(file.readAll());
-        end = ended.match(trace).captured(1);
-        if (end.isEmpty())
-            QThread::msleep(100);
-    } while (end.isEmpty() && !deadline.hasExpired());
+    pollUntil(
+        [&] {
+            QFile file(log);
+            trace = file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+            end = ended.match(trace).captured(1);
+            return !end.isEmpty();
+        },
+        10000);
     QVERIFY2(!end.isEmpty(), "the program is still running 10 s after the close request");
     QCOMPARE(end, QStringLiteral("exited with 0"));
     ondrelPid_ = 0;
@@ -201,57 +189,26 @@ void SessionBusStartup::cleanup()
 qint64 SessionBusStartup::childOf(qint64 parent, const QString &program)
 {
     const QString executable = QFileInfo(program).canonicalFilePath();
-    QDeadlineTimer deadline(5000);
-    do {
-        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            // pid (name) state ppid ...: the name may hold spaces and parentheses.
-            const QByteArray line = stat.readAll();
-            const QList<QByteArray> fields = line.mid(line.lastIndexOf(") ") + 2).split(' ');
-            if (fields.size() > 1 && fields[1].toLongLong() == parent
-                && QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).symLinkTarget() == executable)
-                return entry.toLongLong();
-        }
-        QThread::msleep(20);
-    } while (!deadline.hasExpired());
-    return 0;
-}
-
-unsigned long SessionBusStartup::waitForWindowOf(qint64 pid)
-{
-    QDeadlineTimer deadline(15000);
-    do {
-        QString out;
-        if (x_.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"),
-                                               QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                               QString::number(pid), QStringLiteral("--name"),
-                                               QStringLiteral("^Ondrel$")},
-                   &out))
-            return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toULong();
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    return 0;
-}
-
-// A bus of the test's own, listening at the address; true once it does.
-bool SessionBusStartup::startBus(const QString &address)
-{
-    bus_.setChildProcessModifier(dieWithParent);
-    bus_.setProcessChannelMode(QProcess::SeparateChannels);
-    bus_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                               QStringLiteral("--address=") + address,
-                                               QStringLiteral("--print-address=1")});
-    if (!bus_.waitForStarted(5000))
-        return false;
-    QByteArray printed;
-    QDeadlineTimer deadline(10000);
-    while (!printed.contains('\n') && !deadline.hasExpired() && bus_.state() == QProcess::Running) {
-        bus_.waitForReadyRead(200);
-        printed += bus_.readAllStandardOutput();
-    }
-    return printed.startsWith(address.toLocal8Bit());
+    qint64 child = 0;
+    pollUntil(
+        [&] {
+            for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+                QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+                if (!stat.open(QIODevice::ReadOnly))
+                    continue;
+                // pid (name) state ppid ...: the name may hold spaces and parentheses.
+                const QByteArray line = stat.readAll();
+                const QList<QByteArray> fields = line.mid(line.lastIndexOf(") ") + 2).split(' ');
+                if (fields.size() > 1 && fields[1].toLongLong() == parent
+                    && QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).symLinkTarget() == executable) {
+                    child = entry.toLongLong();
+                    return true;
+                }
+            }
+            return false;
+        },
+        5000, 20);
+    return child;
 }
 
 // Whether one of the bus's connections belongs to the process.
@@ -261,21 +218,21 @@ bool SessionBusStartup::isOnBus(const QString &address, qint64 pid)
     static const QRegularExpression processId(QStringLiteral(R"(uint32 ([0-9]+))"));
     const QStringList ask{QStringLiteral("--bus=") + address, QStringLiteral("--print-reply"),
                           QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus")};
-    QDeadlineTimer deadline(10000);
-    do {
-        const QString names = output(QStringLiteral("dbus-send"), ask + QStringList{QStringLiteral(
-                                                                        "org.freedesktop.DBus.ListNames")});
-        for (auto match = uniqueName.globalMatch(names); match.hasNext();) {
-            const QString owner = output(
-                QStringLiteral("dbus-send"),
-                ask + QStringList{QStringLiteral("org.freedesktop.DBus.GetConnectionUnixProcessID"),
-                                  QStringLiteral("string:") + match.next().captured(1)});
-            if (processId.match(owner).captured(1).toLongLong() == pid)
-                return true;
-        }
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    return false;
+    return pollUntil(
+        [&] {
+            const QString names = output(QStringLiteral("dbus-send"),
+                                         ask + QStringList{QStringLiteral("org.freedesktop.DBus.ListNames")});
+            for (auto match = uniqueName.globalMatch(names); match.hasNext();) {
+                const QString owner = output(
+                    QStringLiteral("dbus-send"),
+                    ask + QStringList{QStringLiteral("org.freedesktop.DBus.GetConnectionUnixProcessID"),
+                                      QStringLiteral("string:") + match.next().captured(1)});
+                if (processId.match(owner).captured(1).toLongLong() == pid)
+                    return true;
+            }
+            return false;
+        },
+        10000);
 }
 
 int main(int argc, char *argv[])

@@ -4,29 +4,24 @@
 // where the file lands, instead of failing in the program's folder.
 
 #include "AsOrdinaryUser.h"
+#include "Layout.h"
+#include "ProgramOnX.h"
 #include "XSession.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const QPoint SaveButton(48 + 20, 552 + 12), SaveOk(264 + 20, 128 + 16);
-
-// Runs the child as nobody, and kills it with the test.
+// Runs the child as nobody.
 void asNobody()
 {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (setgid(AsOrdinaryUser::Nobody) != 0 || setuid(AsOrdinaryUser::Nobody) != 0)
         _exit(126);
 }
@@ -42,14 +37,14 @@ private slots:
 
 private:
     XSession x_;
-    QProcess ondrel_;
+    ProgramOnX ondrel_{x_, QStringLiteral("system-folder")};
 };
 
 void SystemFolder::saveWritesIntoTheDocumentsFolder()
 {
     if (geteuid() != 0)
         QSKIP("needs root, to run the program as another user");
-    const QString built = QString::fromLocal8Bit(qgetenv("ONDREL_E2E_PROGRAM"));
+    const QString built = ProgramOnX::builtProgram();
     QVERIFY2(!built.isEmpty(), "ONDREL_E2E_PROGRAM names no program");
 
     // The program's folder: root's, read and searched by all.
@@ -73,31 +68,25 @@ void SystemFolder::saveWritesIntoTheDocumentsFolder()
 
     QString error;
     QVERIFY2(x_.start(QSize(1280, 1024), &error), qPrintable(error));
-    QProcessEnvironment env = x_.environment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    ondrel_.setChildProcessModifier(asNobody);
-    ondrel_.setProcessEnvironment(env);
-    ondrel_.setProcessChannelMode(QProcess::ForwardedChannels);
-    ondrel_.start(program, {});
-    QVERIFY2(ondrel_.waitForStarted(5000), qPrintable(ondrel_.errorString()));
+    Launch how;
+    how.program = program;
+    how.environment = x_.environment();
+    how.environment.insert(QStringLiteral("HOME"), home.path());
+    how.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    how.environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    how.childSetup = asNobody;
+    error = ondrel_.start(how);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 
-    const unsigned long main = x_.waitForWindow(QStringLiteral("Ondrel"), 15000);
-    QVERIFY2(main, "no window named Ondrel appeared");
-    QVERIFY(x_.focus(main));
-    const QPoint origin = x_.geometry(main).topLeft();
-    QVERIFY(x_.click(origin + SaveButton, 1));
-    const unsigned long save = x_.waitForWindow(QStringLiteral("Salva"), 5000);
+    QVERIFY(ondrel_.click("main.save"));
+    const unsigned long save = ondrel_.waitForWindow(QStringLiteral("Salva"));
     QVERIFY2(save, "the save dialog did not open");
     QVERIFY(x_.focus(save));
-    QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("glider")}));
-    QVERIFY(x_.click(x_.geometry(save).topLeft() + SaveOk, 1));
+    QVERIFY(x_.type(QStringLiteral("glider")));
+    QVERIFY(ondrel_.click(ondrel_.originOf(save), layout::point("save.ok"), 1));
 
     const QString saved = QDir(documents).filePath(QStringLiteral("glider.lif"));
-    QDeadlineTimer deadline(5000);
-    while (!QFile::exists(saved) && !deadline.hasExpired())
-        QThread::msleep(50);
+    pollUntil([&] { return QFile::exists(saved); }, 5000, 50);
     QVERIFY2(QFile::exists(saved), qPrintable(QStringLiteral("no %1").arg(saved)));
     QCOMPARE(QFileInfo(saved).ownerId(), uint(AsOrdinaryUser::Nobody));
     QVERIFY(!QFile::exists(system.filePath(QStringLiteral("glider.lif"))));
@@ -105,10 +94,7 @@ void SystemFolder::saveWritesIntoTheDocumentsFolder()
 
 void SystemFolder::cleanup()
 {
-    if (ondrel_.state() != QProcess::NotRunning) {
-        ondrel_.kill();
-        ondrel_.waitForFinished(5000);
-    }
+    ondrel_.kill();
 }
 
 int main(int argc, char *argv[])

@@ -3,11 +3,12 @@
 // and the checks read what the window manager made of the windows (frames,
 // stacking, the active window) and the screen's pixels.
 
+#include "Layout.h"
+#include "ProgramOnX.h"
 #include "XCloseRequest.h"
 #include "XSession.h"
 #include "XWindowInfo.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,28 +19,12 @@
 
 namespace {
 
-constexpr std::uint32_t Blue = 0x0000ff;
 const QSize Screen(1280, 1024);
-const QPoint ConfigButton(96 + 20, 584 + 12), LoadButton(48 + 20, 584 + 12), SaveButton(48 + 20, 552 + 12);
-// A point of the main window that none of the secondary windows covers.
-const QPoint UncoveredPoint(520, 30);
 
 // The Motif hints: flags, then the functions and the decorations asked for.
 constexpr long HasFunctions = 1, HasDecorations = 2;
 constexpr long ResizeFunction = 2, MinimizeFunction = 8, MaximizeFunction = 16, CloseFunction = 32;
 constexpr long TitleDecoration = 8, MenuDecoration = 16, MinimizeDecoration = 32, MaximizeDecoration = 64;
-
-// The centre of cell (x, y) in the main window's client area.
-QPoint cellCentre(int x, int y)
-{
-    return QPoint(2 + 3 * x + 1, 2 + 3 * y + 1);
-}
-
-// The centre of zoom square (i, j) in the zoom window's client area.
-QPoint squareCentre(int i, int j)
-{
-    return QPoint(2 + 12 * i + 6, 2 + 12 * j + 6);
-}
 
 bool contains(const std::vector<std::string> &names, const char *name)
 {
@@ -68,24 +53,19 @@ private:
     void launch(qreal scale = 1);
     // Opens a secondary window by its command, after Config; its X window.
     unsigned long open(const QString &caption);
-    bool clickMain(QPoint client, int button = 1) { return x_.click(origin_ + client, button); }
     QRect frameRect(unsigned long window) { return x_.geometry(window).marginsAdded(x_.frame(window)); }
     int stackingIndex(unsigned long window) const;
-    std::uint32_t pixel(QPoint screen) const;
-    bool waitForPixel(QPoint screen, std::uint32_t expected) const;
-    bool waitForActive(unsigned long window) const;
+    QPoint uncovered() const { return ondrel_.toScreen(layout::point("main.uncovered")); }
 
     XSession x_;
-    QString program_;
-    std::unique_ptr<QProcess> ondrel_;
+    ProgramOnX ondrel_{x_, QStringLiteral("window-manager")};
     unsigned long main_ = 0;
     QPoint origin_;
 };
 
 void WindowManager::initTestCase()
 {
-    program_ = QString::fromLocal8Bit(qgetenv("ONDREL_E2E_PROGRAM"));
-    QVERIFY2(!program_.isEmpty(), "ONDREL_E2E_PROGRAM names no program");
+    QVERIFY2(!ProgramOnX::builtProgram().isEmpty(), "ONDREL_E2E_PROGRAM names no program");
     QString error;
     QVERIFY2(x_.start(Screen, &error), qPrintable(error));
     QVERIFY2(x_.startWindowManager(&error), qPrintable(error));
@@ -93,36 +73,29 @@ void WindowManager::initTestCase()
 
 void WindowManager::cleanup()
 {
-    if (ondrel_ && ondrel_->state() != QProcess::NotRunning) {
-        ondrel_->kill();
-        ondrel_->waitForFinished(5000);
-    }
-    ondrel_.reset();
+    ondrel_.kill();
     main_ = 0;
 }
 
 void WindowManager::launch(qreal scale)
 {
-    QProcessEnvironment env = x_.environment();
-    if (scale != 1)
-        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
-    ondrel_ = x_.launch(program_, env);
-    QVERIFY2(ondrel_->waitForStarted(5000), qPrintable(ondrel_->errorString()));
-    main_ = x_.waitForWindow(QStringLiteral("Ondrel"), 15000);
-    QVERIFY2(main_, "no window named Ondrel appeared");
-    QVERIFY(x_.focus(main_));
-    origin_ = x_.geometry(main_).topLeft();
+    Launch how;
+    how.scale = scale;
+    const QString error = ondrel_.start(how);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    main_ = ondrel_.mainWindow();
+    origin_ = ondrel_.origin();
 }
 
 unsigned long WindowManager::open(const QString &caption)
 {
-    if (!clickMain(ConfigButton))
+    if (!ondrel_.click("main.config"))
         return 0;
     if (caption == QLatin1String("Espansione"))
-        clickMain(cellCentre(90, 90), 3);
+        ondrel_.clickCell(90, 90, 3);
     else
-        clickMain(caption == QLatin1String("Load") ? LoadButton : SaveButton);
-    return x_.waitForWindow(caption, 5000);
+        ondrel_.click(caption == QLatin1String("Load") ? "main.load" : "main.save");
+    return ondrel_.waitForWindow(caption);
 }
 
 void WindowManager::secondaryWindowsStandOverTheMainWindow_data()
@@ -149,24 +122,24 @@ void WindowManager::secondaryWindowsStandOverTheMainWindow()
     QVERIFY2(mainFrame.contains(frame.center()),
              qPrintable(QStringLiteral("the window's frame (%1, %2, %3 x %4) is not over the main window's")
                             .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
-    QVERIFY(!frame.contains(origin_ + UncoveredPoint));
+    QVERIFY(!frame.contains(uncovered()));
     QVERIFY2(stackingIndex(secondary) > stackingIndex(main_), "the window is below the main window");
 
     const QPoint inside = x_.geometry(secondary).center();
-    const std::uint32_t shown = pixel(inside);
-    QVERIFY(clickMain(UncoveredPoint));
+    const QRgb shown = x_.pixel(inside);
+    QVERIFY(x_.click(uncovered(), 1));
     QThread::msleep(500);
     QVERIFY2(stackingIndex(secondary) > stackingIndex(main_), "a click on the main window raised it over the window");
-    QCOMPARE(pixel(inside), shown);
+    QCOMPARE(x_.pixel(inside), shown);
 }
 
 void WindowManager::zoomLandsOnTheMainWindowAtEveryOpening()
 {
     launch();
-    QVERIFY(clickMain(ConfigButton));
+    QVERIFY(ondrel_.click("main.config"));
     for (int opening = 1; opening <= 2; ++opening) {
-        QVERIFY(clickMain(cellCentre(90, 90), 3));
-        const unsigned long zoom = x_.waitForWindow(QStringLiteral("Espansione"), 5000);
+        QVERIFY(ondrel_.clickCell(90, 90, 3));
+        const unsigned long zoom = ondrel_.waitForWindow(QStringLiteral("Espansione"));
         QVERIFY2(zoom, "the zoom window did not open");
         QVERIFY2(x_.geometry(zoom).topLeft() == origin_,
                  qPrintable(QStringLiteral("opening %1: the zoom window's client area is at (%2, %3), the main "
@@ -236,37 +209,36 @@ void WindowManager::closeRequestIsRefusedWhileASecondaryWindowIsShown()
     QVERIFY2(secondary, "the window did not open");
     const QPoint secondaryOrigin = x_.geometry(secondary).topLeft();
     const QString name = QStringLiteral("wmtest-%1").arg(QCoreApplication::applicationPid());
-    const QString saved = QDir(QFileInfo(program_).absolutePath()).filePath(name + QStringLiteral(".lif"));
+    const QString saved = QDir(QFileInfo(ProgramOnX::builtProgram()).absolutePath()).filePath(name + QStringLiteral(".lif"));
     QFile::remove(saved);
 
     // An edit: a square of the zoom window, a name typed into the save dialog.
+    const QPoint square = secondaryOrigin + layout::squareCentre(3, 4);
     QVERIFY(x_.focus(secondary));
     if (caption == QLatin1String("Espansione")) {
-        QVERIFY(x_.click(secondaryOrigin + squareCentre(3, 4), 1));
-        QVERIFY2(waitForPixel(secondaryOrigin + squareCentre(3, 4), Blue), "the square was not toggled");
+        QVERIFY(x_.click(square, 1));
+        QVERIFY2(x_.waitForPixel(square, colour::Live), "the square was not toggled");
     } else if (caption == QLatin1String("Salva")) {
-        QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("type"), name}));
+        QVERIFY(x_.type(name));
     }
 
     // The user turns to the main window and asks the window manager to close it.
-    QVERIFY(clickMain(UncoveredPoint));
+    QVERIFY(x_.click(uncovered(), 1));
     QVERIFY(sendCloseRequest(qPrintable(x_.display()), main_));
-    QVERIFY2(!ondrel_->waitForFinished(1000), "the program ended");
+    QVERIFY2(!ondrel_.process().waitForFinished(1000), "the program ended");
     QVERIFY2(x_.findWindow(caption) == secondary, "the window is no longer shown");
-    QVERIFY2(waitForActive(secondary), "the window was not activated");
+    QVERIFY2(x_.waitForActive(secondary), "the window was not activated");
     QVERIFY2(stackingIndex(secondary) > stackingIndex(main_), "the window is below the main window");
 
     // The edit is still there: OK writes it.
     if (caption == QLatin1String("Espansione")) {
-        QVERIFY(pixel(secondaryOrigin + squareCentre(3, 4)) == Blue);
-        QVERIFY(x_.click(secondaryOrigin + QPoint(264 + 20, 392 + 16), 1));
-        QVERIFY2(waitForPixel(origin_ + cellCentre(90 - 12 + 3, 90 - 12 + 4), Blue),
+        QVERIFY(x_.pixel(square) == colour::Live);
+        QVERIFY(ondrel_.click(secondaryOrigin, layout::point("zoom.ok"), 1));
+        QVERIFY2(x_.waitForPixel(ondrel_.toScreen(layout::cellCentre(90 - 12 + 3, 90 - 12 + 4)), colour::Live),
                  "OK did not write the edited square back");
     } else if (caption == QLatin1String("Salva")) {
-        QVERIFY(x_.click(secondaryOrigin + QPoint(264 + 20, 128 + 16), 1));
-        QDeadlineTimer deadline(5000);
-        while (!QFile::exists(saved) && !deadline.hasExpired())
-            QThread::msleep(50);
+        QVERIFY(ondrel_.click(secondaryOrigin, layout::point("save.ok"), 1));
+        pollUntil([&] { return QFile::exists(saved); }, 5000, 50);
         const bool written = QFile::exists(saved);
         QFile::remove(saved);
         QVERIFY2(written, "OK did not save under the name typed before the close request");
@@ -290,34 +262,6 @@ int WindowManager::stackingIndex(unsigned long window) const
     const std::vector<long> order = stackingOrder(qPrintable(x_.display()));
     const auto found = std::find(order.begin(), order.end(), long(window));
     return found == order.end() ? -1 : int(found - order.begin());
-}
-
-std::uint32_t WindowManager::pixel(QPoint screen) const
-{
-    const std::vector<std::uint32_t> one = screenPixels(qPrintable(x_.display()), {screen.x(), screen.y(), 1, 1});
-    return one.empty() ? 0xffffffffu : one.front();
-}
-
-bool WindowManager::waitForPixel(QPoint screen, std::uint32_t expected) const
-{
-    QDeadlineTimer deadline(5000);
-    do {
-        if (pixel(screen) == expected)
-            return true;
-        QThread::msleep(50);
-    } while (!deadline.hasExpired());
-    return false;
-}
-
-bool WindowManager::waitForActive(unsigned long window) const
-{
-    QDeadlineTimer deadline(5000);
-    do {
-        if (activeWindow(qPrintable(x_.display())) == window)
-            return true;
-        QThread::msleep(50);
-    } while (!deadline.hasExpired());
-    return false;
 }
 
 int main(int argc, char *argv[])

@@ -4,8 +4,8 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -27,6 +27,41 @@ void stop(QProcess &process)
 }
 
 }  // namespace
+
+bool pollUntil(const std::function<bool()> &ready, int timeoutMs, int intervalMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (ready())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(intervalMs);
+    }
+}
+
+QString startSessionBus(QProcess &bus, const QProcessEnvironment &env, const QString &address)
+{
+    QStringList args{QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                     QStringLiteral("--print-address=1")};
+    if (!address.isEmpty())
+        args << QStringLiteral("--address=") + address;
+    bus.setChildProcessModifier(XSession::dieWithParent);
+    bus.setProcessEnvironment(env);
+    bus.setProcessChannelMode(QProcess::SeparateChannels);
+    bus.start(QStringLiteral("dbus-daemon"), args);
+    if (!bus.waitForStarted(5000))
+        return {};
+    QByteArray printed;
+    pollUntil(
+        [&] {
+            bus.waitForReadyRead(100);
+            printed += bus.readAllStandardOutput();
+            return printed.contains('\n') || bus.state() != QProcess::Running;
+        },
+        10000, 0);
+    return QString::fromLocal8Bit(printed.left(qMax<qsizetype>(0, printed.indexOf('\n'))).trimmed());
+}
 
 XSession::~XSession()
 {
@@ -60,34 +95,48 @@ void XSession::dieWithParent()
     prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
+// Other test runs on the machine start and end X servers at the low display
+// numbers all the time, and a server started there has now and then been
+// found without its socket, which a program then cannot connect to. So the
+// session takes a number of its own far above them, and another when that one
+// is taken; -displayfd tells when the server is ready.
 bool XSession::start(QSize screen, QString *error)
 {
-    // -displayfd lets the server pick a free display and tell us which one it took.
-    server_.setChildProcessModifier(dieWithParent);
-    server_.setProcessChannelMode(QProcess::SeparateChannels);
-    server_.start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"),
-                   QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!server_.waitForStarted(5000)) {
-        *error = QStringLiteral("Xvfb did not start: ") + server_.errorString();
-        return false;
+    QString said;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int number = QRandomGenerator::global()->bounded(1000, 59000);
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
+            || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+            continue;
+        stop(server_);
+        server_.setChildProcessModifier(dieWithParent);
+        server_.setProcessChannelMode(QProcess::SeparateChannels);
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral(":%1").arg(number), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                       QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server_.waitForStarted(5000)) {
+            *error = QStringLiteral("Xvfb did not start: ") + server_.errorString();
+            return false;
+        }
+        QByteArray reported;
+        pollUntil(
+            [&] {
+                server_.waitForReadyRead(200);
+                reported += server_.readAllStandardOutput();
+                return reported.contains('\n') || server_.state() == QProcess::NotRunning;
+            },
+            10000, 0);
+        if (reported.trimmed() == QByteArray::number(number) && server_.state() == QProcess::Running) {
+            display_ = QStringLiteral(":%1").arg(number);
+            screen_ = screen;
+            return true;
+        }
+        said = QString::fromLocal8Bit(server_.readAllStandardError());
     }
-    QByteArray number;
-    QDeadlineTimer deadline(10000);
-    while (!number.contains('\n') && !deadline.hasExpired()) {
-        if (!server_.waitForReadyRead(200) && server_.state() == QProcess::NotRunning)
-            break;
-        number += server_.readAllStandardOutput();
-    }
-    if (!number.contains('\n')) {
-        *error = QStringLiteral("Xvfb reported no display: ")
-                 + QString::fromLocal8Bit(server_.readAllStandardError());
-        return false;
-    }
-    display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-    return true;
+    *error = QStringLiteral("Xvfb found no free display: ") + said;
+    return false;
 }
 
 bool XSession::startWindowManager(QString *error)
@@ -104,13 +153,14 @@ bool XSession::startWindowManager(QString *error)
         *error = QStringLiteral("openbox did not start: ") + windowManager_.errorString();
         return false;
     }
-    QDeadlineTimer deadline(10000);
-    while (!windowManagerRunning(qPrintable(display_))) {
-        if (deadline.hasExpired() || windowManager_.state() == QProcess::NotRunning) {
-            *error = QStringLiteral("openbox did not take over the display");
-            return false;
-        }
-        QThread::msleep(50);
+    const bool managing = pollUntil(
+        [this] {
+            return windowManagerRunning(qPrintable(display_)) || windowManager_.state() == QProcess::NotRunning;
+        },
+        10000, 50);
+    if (!managing || !windowManagerRunning(qPrintable(display_))) {
+        *error = QStringLiteral("openbox did not take over the display");
+        return false;
     }
     return true;
 }
@@ -127,10 +177,14 @@ QProcessEnvironment XSession::environment() const
 }
 
 std::unique_ptr<QProcess> XSession::launch(const QString &program, const QProcessEnvironment &env,
-                                           const QStringList &arguments)
+                                           const QStringList &arguments, const std::function<void()> &childSetup)
 {
     auto process = std::make_unique<QProcess>();
-    process->setChildProcessModifier(dieWithParent);
+    process->setChildProcessModifier([childSetup] {
+        dieWithParent();
+        if (childSetup)
+            childSetup();
+    });
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(program, arguments);
@@ -153,44 +207,52 @@ bool XSession::run(const QString &tool, const QStringList &args, QString *output
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-unsigned long XSession::findWindow(const QString &title)
+QStringList XSession::windowsNamed(const QString &title, qint64 pid)
 {
+    QStringList args{QStringLiteral("search")};
+    if (pid)
+        args << QStringLiteral("--all") << QStringLiteral("--pid") << QString::number(pid);
+    args << QStringLiteral("--onlyvisible") << QStringLiteral("--name") << QLatin1Char('^') + title + QLatin1Char('$');
     QString out;
     // xdotool search exits with 1 when nothing matches.
-    if (!run(QStringLiteral("xdotool"),
-             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-              QLatin1Char('^') + title + QLatin1Char('$')},
-             &out))
-        return 0;
-    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toULong();
+    if (!run(QStringLiteral("xdotool"), args, &out))
+        return {};
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-unsigned long XSession::waitForWindow(const QString &title, int timeoutMs)
+unsigned long XSession::findWindow(const QString &title, qint64 pid)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    do {
-        if (unsigned long window = findWindow(title))
-            return window;
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    return 0;
+    return windowsNamed(title, pid).value(0).toULong();
 }
 
+unsigned long XSession::waitForWindow(const QString &title, int timeoutMs, qint64 pid)
+{
+    unsigned long window = 0;
+    pollUntil([&] { return (window = findWindow(title, pid)) != 0; }, timeoutMs);
+    return window;
+}
+
+// A hidden or destroyed window is no longer among the visible ones.
 bool XSession::waitUntilGone(unsigned long window, const QString &title, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    do {
-        // A hidden or destroyed window is no longer among the visible ones.
-        QString out;
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-             QLatin1Char('^') + title + QLatin1Char('$')},
-            &out);
-        if (!out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).contains(QString::number(window)))
-            return true;
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    return false;
+    return pollUntil([&] { return !windowsNamed(title, 0).contains(QString::number(window)); }, timeoutMs);
+}
+
+// The X input focus, asked of the server.
+bool XSession::waitForFocus(unsigned long window, int timeoutMs)
+{
+    return pollUntil(
+        [&] {
+            QString out;
+            return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}, &out)
+                   && out.trimmed().toULong() == window;
+        },
+        timeoutMs);
+}
+
+bool XSession::waitForActive(unsigned long window, int timeoutMs)
+{
+    return pollUntil([&] { return activeWindow(qPrintable(display_)) == window; }, timeoutMs, 50);
 }
 
 // Read from the X server itself: under a window manager, xdotool adds the
@@ -221,6 +283,18 @@ bool XSession::key(const QString &keysym)
     return run(QStringLiteral("xdotool"), {QStringLiteral("key"), keysym});
 }
 
+bool XSession::keys(const QString &keysyms)
+{
+    QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")};
+    args += keysyms.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return run(QStringLiteral("xdotool"), args);
+}
+
+bool XSession::type(const QString &text)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
 // Without a window manager nothing gives a newly shown window the focus, as a
 // desktop would; the test does it.
 bool XSession::focus(unsigned long window)
@@ -231,10 +305,35 @@ bool XSession::focus(unsigned long window)
 
 QImage XSession::screenshot()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("screen.png"));
-    if (!run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, nullptr,
-             10000))
+    return grab(QRect(QPoint(0, 0), screen_));
+}
+
+QImage XSession::grab(const QRect &area)
+{
+    const std::vector<std::uint32_t> pixels =
+        screenPixels(qPrintable(display_), {area.x(), area.y(), area.width(), area.height()});
+    if (area.isEmpty() || pixels.size() != std::size_t(area.width()) * std::size_t(area.height()))
         return {};
-    return QImage(path).convertToFormat(QImage::Format_RGB32);
+    QImage image(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < area.width(); ++x)
+            line[x] = 0xff000000u | pixels[std::size_t(y) * std::size_t(area.width()) + std::size_t(x)];
+    }
+    return image;
+}
+
+QRgb XSession::pixel(QPoint screen)
+{
+    const QImage one = grab(QRect(screen, QSize(1, 1)));
+    return one.isNull() ? 0 : one.pixel(0, 0);
+}
+
+bool XSession::waitForPixel(QPoint screen, QRgb expected, int timeoutMs, QRgb *seen)
+{
+    QRgb last = 0;
+    const bool shown = pollUntil([&] { return (last = pixel(screen)) == expected; }, timeoutMs, 20);
+    if (seen)
+        *seen = last;
+    return shown;
 }

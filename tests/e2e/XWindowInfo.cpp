@@ -6,10 +6,20 @@
 
 namespace {
 
+// A failed request (a window gone meanwhile, an area off the screen) makes its
+// call answer empty; Xlib's own handler would end the test instead.
+int ignoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 // One connection for the length of a call.
 class Connection {
 public:
-    explicit Connection(const char *display) : display_(XOpenDisplay(display)) {}
+    explicit Connection(const char *display) : display_(XOpenDisplay(display))
+    {
+        [[maybe_unused]] static const auto previous = XSetErrorHandler(ignoreError);
+    }
     ~Connection()
     {
         if (display_)

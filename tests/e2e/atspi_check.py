@@ -1,15 +1,16 @@
 #!/usr/bin/python3
 """Ondrel as a screen reader meets it: the program runs on Xvfb in a private
-desktop session with the AT-SPI accessibility bus, xdotool opens its windows as a
-user would, and each window's accessibility tree is read from outside, printed,
-and checked against the tables atspi_today.table (asserted) and
-atspi_keyboard.table (what the keyboard and screen-reader work added; asserted too).
+desktop session with the AT-SPI accessibility bus (the end-to-end driver's,
+e2e_atspi), the driver opens its windows as a user would, and each window's
+accessibility tree is read from outside, printed, and checked against the
+tables atspi_today.table (asserted) and atspi_keyboard.table (what the keyboard
+and screen-reader work added; asserted too).
 
-    atspi_check.py [--pending] [--dump] [PROGRAM]
+    e2e_atspi python3 atspi_check.py [--dump]
 
-PROGRAM defaults to $ONDREL_E2E_PROGRAM. --dump prints the trees and checks nothing.
-Exit status: 0 when every asserted row holds, 1 when one does not, 77 when a tool
-is missing (CTest's skip)."""
+The session adds --pid PID, the program's process. --dump prints the trees and
+checks nothing. Exit status: 0 when every asserted row holds, 1 when one does
+not, 77 when a tool is missing (CTest's skip)."""
 
 import os
 import re
@@ -21,6 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import atspi_session  # noqa: E402
+import layout_table  # noqa: E402
 
 try:
     import atspi_tree
@@ -30,13 +32,14 @@ except (ImportError, ValueError) as error:  # ValueError: gi without the Atspi t
     IMPORT_ERROR = error
 
 # The layout, in pixels of each window's client area.
-CONFIG, LOAD, SAVE = (96 + 20, 584 + 12), (48 + 20, 584 + 12), (48 + 20, 552 + 12)
-ZOOM_EXIT, LOAD_EXIT, SAVE_EXIT = (216 + 20, 392 + 16), (216 + 20, 176 + 16), (216 + 20, 128 + 16)
+LAYOUT = layout_table.read()
+CONFIG, LOAD, SAVE = (layout_table.point(LAYOUT, n) for n in ("main.config", "main.load", "main.save"))
+ZOOM_EXIT, LOAD_EXIT, SAVE_EXIT = (layout_table.point(LAYOUT, n) for n in ("zoom.exit", "load.exit", "save.exit"))
 
 
 def cell(x, y):
     """The centre of universe cell (x, y) on the main window."""
-    return (2 + 3 * x + 1, 2 + 3 * y + 1)
+    return layout_table.cell_centre(LAYOUT, x, y)
 
 
 # Steps that take the program from one view to the next, as a user does.
@@ -218,35 +221,24 @@ def check_row(row, nodes):
 
 
 class Journey:
-    def __init__(self, session, application):
-        self.session = session
+    def __init__(self, driver, application):
+        self.driver = driver
         self.application = application
-        self.xwindows = {}
-
-    def xwindow(self, caption, timeout=10.0):
-        window = self.session.wait_for_window(caption, timeout)
-        if not window:
-            raise RuntimeError(f"no window {caption!r} showed")
-        self.xwindows[caption] = window
-        return window
 
     def run(self, step):
-        if isinstance(step, Click):
-            if not self.session.click(self.xwindow(step.window), *step.at, step.button):
-                raise RuntimeError(f"xdotool could not click {step}")
-        elif isinstance(step, Hover):
-            window = self.xwindow(step.window)
-            if not (self.session.focus(window) and self.session.move(window, *step.at)):
-                raise RuntimeError(f"xdotool could not move the pointer to {step.at}")
-        elif isinstance(step, Key):
-            window = self.xwindow(step.window)
-            if not (self.session.focus(window) and self.session.key(step.keysym)):
-                raise RuntimeError(f"xdotool could not type {step.keysym}")
-        elif isinstance(step, Gone):
-            if not self.session.wait_until_gone(step.window):
-                raise RuntimeError(f"{step.window!r} stayed open")
-        elif isinstance(step, Focus):
-            self.grab_focus(step)
+        try:
+            if isinstance(step, Click):
+                self.driver.click(step.window, *step.at, step.button)
+            elif isinstance(step, Hover):
+                self.driver.hover(step.window, *step.at)
+            elif isinstance(step, Key):
+                self.driver.key(step.window, step.keysym)
+            elif isinstance(step, Gone):
+                self.driver.gone(step.window)
+            elif isinstance(step, Focus):
+                self.grab_focus(step)
+        except atspi_session.DriverError as error:
+            raise RuntimeError(f"{step}: {error}") from error
 
     def nodes(self, caption, timeout=10.0):
         if caption == "(tool tip)":
@@ -278,19 +270,16 @@ class Journey:
 
 
 def main(argv):
-    args = [a for a in argv[1:] if not a.startswith("--")]
     # The keyboard and screen-reader rows hold now; both tables are asserted.
     pending_asserted = True
     dump_only = "--dump" in argv
-    program = args[0] if args else os.environ.get("ONDREL_E2E_PROGRAM", "")
-    if not program:
-        print("FAIL: no program: give it or set ONDREL_E2E_PROGRAM")
+    pid = int(argv[argv.index("--pid") + 1]) if "--pid" in argv[:-1] else None
+    if pid is None:
+        print("FAIL: no program: run the check through e2e_atspi, which starts it")
         return 1
-    missing = atspi_session.missing_tools()
     if atspi_tree is None:
-        missing.append(f"python3-gi with gir1.2-atspi-2.0 ({IMPORT_ERROR})")
-    if missing:
-        print("SKIP: not installed: " + ", ".join(missing) + " (scripts/setup installs them)")
+        print(f"SKIP: not installed: python3-gi with gir1.2-atspi-2.0 ({IMPORT_ERROR}) "
+              "(scripts/setup installs them)")
         return 77
 
     try:
@@ -306,17 +295,14 @@ def main(argv):
             return 1
 
     failures, pending_failures = [], []
-    with atspi_session.Session() as session:
-        process = session.launch(program)
+    driver = atspi_session.Driver()
+    try:
         Atspi.init()
-        application = atspi_tree.find_application(pid=process.pid)
+        application = atspi_tree.find_application(pid=pid)
         if application is None:
-            status = process.poll()
-            print("FAIL: the program did not join the accessibility bus"
-                  + ("" if status is None else f": it ended with status {status}"))
+            print("FAIL: the program did not join the accessibility bus")
             return 1
-        journey = Journey(session, application)
-        session.focus(journey.xwindow("Ondrel", 15.0))
+        journey = Journey(driver, application)
         for view in VIEWS:
             asserted = [r for r in today if r.view == view.name]
             informational = [r for r in pending if r.view == view.name]
@@ -331,6 +317,8 @@ def main(argv):
                 return 1
             failures += [r for r in failed if r in asserted]
             pending_failures += [r for r in failed if r in informational]
+    finally:
+        driver.close()
     if dump_only:
         return 0
     checked = len(today) + (len(pending) if pending_asserted else 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReferenceRule.h"
 #include "Universe.h"
 
 #include <array>
@@ -99,11 +100,12 @@ public:
                 n += grid_[xr][yu];
                 n += grid_[xr][y];
                 n += grid_[xr][yd];
-                if (grid_[x][y] && (n < 2 || n > 3)) {
+                const bool livesOn = reference::livesOn(grid_[x][y], n);
+                if (grid_[x][y] && !livesOn) {
                     next_[x][y] = 0;
                     sink_.setMarkerVisible(x * 181 + y + 1, false);
                     --cellule_;
-                } else if (!grid_[x][y] && n == 3) {
+                } else if (!grid_[x][y] && livesOn) {
                     next_[x][y] = -1;
                     sink_.setMarkerVisible(x * 181 + y + 1, true);
                     ++cellule_;

@@ -455,7 +455,7 @@ void TestUniverse::neighbourCount_data()
                 for (int arrangement = 0; arrangement < 3; ++arrangement) {
                     if (arrangement == 2 && n > 4)
                         continue;
-                    const bool liveAfter = n == 3 || (alive && n == 2);
+                    const bool liveAfter = reference::livesOn(alive, n);
                     QTest::addRow("%s %s n=%d arrangement %d", place.where, alive ? "live" : "dead", n,
                                   arrangement)
                         << place.orlo << place.centre << alive << n << arrangement << liveAfter;

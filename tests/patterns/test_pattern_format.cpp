@@ -102,12 +102,22 @@ void TestPatternFormat::reads_data()
         << QByteArray("#Life 1.05\n#P 89 -90\n.*....\n\n*\n") << b << "179,1 180,0";
     QTest::newRow("1.05 corners") << QByteArray("#Life 1.05\n#P -90 -90\n*\n#P 90 90\n*") << b
                                   << "0,0 180,180";
+    // Descriptions may run past the longest line kept, in either case of their key.
+    const QByteArray longText(300, 'w');
+    QTest::newRow("1.05 long comments, either case")
+        << "#Life 1.05\n#D " + longText + "\n#d " + longText + "\n#C " + longText + "\n#c " + longText
+               + "\n#P 0 0\n*\n"
+        << b << "90,90";
     QTest::newRow("1.06 glider") << QByteArray("#Life 1.06\r\n0 -1\r\n1 0\r\n-1 1\r\n0 1\r\n1 1") << b
                                  << glider;
     QTest::newRow("1.06 corners, blanks, comments")
         << QByteArray("#Life 1.06\n#N\n  -90\t-90  \n\n90 90\n") << b << "0,0 180,180";
     QTest::newRow("1.06 header only") << QByteArray("#Life 1.06") << b << "";
     QTest::newRow("1.06 smaller bound") << QByteArray("#Life 1.06\n-50 50\n") << 100 << "0,100";
+    QTest::newRow("1.06 long comments, either case")
+        << "#Life 1.06\n#D " + longText + "\n#d " + longText + "\n#C " + longText + "\n#c " + longText
+               + "\n1 2\n"
+        << b << "91,92";
 
     // RLE: the box of the header centred, or where "#CXRLE Pos=" puts it.
     QTest::newRow("rle glider as published")
@@ -260,6 +270,11 @@ void TestPatternFormat::refuses_data()
                                         << "line 2: \"1 2 3\" is not a cell (two whole numbers \"x y\")";
     QTest::newRow("1.06 line too long") << QByteArray("#Life 1.06\n1") + QByteArray(300, ' ') + "2\n" << b
                                         << "line 2: the line is longer than 256 characters";
+    // Only a description is let through whole: a long '#' line of another key is refused.
+    QTest::newRow("1.06 long name line") << "#Life 1.06\n#N " + QByteArray(300, 'w') + "\n1 2\n" << b
+                                         << "line 2: the line is longer than 256 characters";
+    QTest::newRow("1.05 long name line") << "#Life 1.05\n#N " + QByteArray(300, 'w') + "\n#P\n*\n" << b
+                                         << "line 2: the line is longer than 256 characters";
 
     // Nothing but line breaks is no pattern; blank lines are only passed over between records.
     const QString onlyBlank = "line 1: the file holds nothing but blank lines (an empty pattern is a file of 0 bytes)";

@@ -13,18 +13,16 @@ bool isUnder(const QString &root, const QString &tree)
     return root == tree || root.startsWith(tree + QLatin1Char('/'));
 }
 
-bool holdsFiles(const QStorageInfo &volume)
+}  // namespace
+
+bool DriveList::holdsFiles(const QByteArray &type, const QString &root)
 {
-    if (!volume.isValid() || !volume.isReady())
-        return false;
     static const QSet<QByteArray> pseudo = {
         "proc",   "sysfs",    "devtmpfs", "devpts",    "cgroup",      "cgroup2",  "securityfs",
         "pstore", "bpf",      "debugfs",  "tracefs",   "configfs",    "fusectl",  "mqueue",
         "hugetlbfs", "autofs", "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs", "selinuxfs"};
-    const QByteArray type = volume.fileSystemType();
     if (pseudo.contains(type))
         return false;
-    const QString root = volume.rootPath();
     if (isUnder(root, QStringLiteral("/proc")) || isUnder(root, QStringLiteral("/sys"))
         || isUnder(root, QStringLiteral("/dev")))
         return false;
@@ -38,8 +36,6 @@ bool holdsFiles(const QStorageInfo &volume)
     return true;
 }
 
-}  // namespace
-
 DriveList::DriveList(QWidget *parent) : QComboBox(parent)
 {
     installDriveListAccessibility();
@@ -52,7 +48,8 @@ QStringList DriveList::driveRoots()
 {
     QStringList roots;
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
-        if (holdsFiles(volume) && !roots.contains(volume.rootPath()))
+        if (volume.isValid() && volume.isReady() && holdsFiles(volume.fileSystemType(), volume.rootPath())
+            && !roots.contains(volume.rootPath()))
             roots.append(volume.rootPath());
     }
     roots.sort(Qt::CaseInsensitive);

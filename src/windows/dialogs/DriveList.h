@@ -19,6 +19,8 @@ public:
     QString drive() const { return currentData().toString(); }
 
     static QStringList driveRoots();
+    // Whether a file system of this type mounted at `root` is a drive.
+    static bool holdsFiles(const QByteArray &type, const QString &root);
 
 signals:
     void driveChosen(const QString &root);
