@@ -47,6 +47,8 @@ Request parse(const std::vector<std::string> &words)
             return {Request::Help, {}, {}};
         } else if (!optionsEnded && word == "--version") {
             return {Request::Version, {}, {}};
+        } else if (!optionsEnded && word == "--restore") {
+            request.restore = true;
         } else if (!optionsEnded && word.size() > 1 && word[0] == '-') {
             return {Request::Usage, {}, "unknown option " + word};
         } else if (!request.file.empty()) {
@@ -55,15 +57,18 @@ Request parse(const std::vector<std::string> &words)
             request.file = word;
         }
     }
+    if (request.restore && !request.file.empty())
+        return {Request::Usage, {}, "--restore and a pattern file cannot go together"};
     return request;
 }
 
 std::string usage(const std::string &program)
 {
-    return "Usage: " + program + " [FILE]\n"
+    return "Usage: " + program + " [FILE | --restore]\n"
            "Conway's Game of Life on a 181 x 181 universe.\n"
            "\n"
            "  FILE       a pattern to load at start-up (.lif, Life 1.05/1.06, .rle or .cells)\n"
+           "  --restore  start with the last session of a program that has ended\n"
            "  --help     show this text and exit\n"
            "  --version  show the version and exit\n";
 }

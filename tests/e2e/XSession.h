@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 
 // A private X server (Xvfb) and the X tools that act on it as a user would: xdotool
@@ -30,7 +31,10 @@ public:
     // and stacking included.
     bool startWindowManager(QString *error);
     QString display() const { return display_; }
-    QProcessEnvironment environment() const;  // for a program shown on this display
+    // For a program shown on this display; its kept sessions go to a state
+    // folder of the session's own, never to the user's.
+    QProcessEnvironment environment() const;
+    QString stateHome() const { return stateHome_.path(); }
 
     // Starts a program on the display; its output goes to the test's own output.
     std::unique_ptr<QProcess> launch(const QString &program, const QProcessEnvironment &env,
@@ -62,4 +66,5 @@ private:
     QProcess server_;
     QProcess windowManager_;
     QString display_;
+    QTemporaryDir stateHome_;
 };

@@ -87,6 +87,8 @@ class Session:
 
         # The buses' sockets and the program's runtime files stay in this session's folder.
         env["XDG_RUNTIME_DIR"] = self.runtime.name
+        # So do its kept sessions: never in the user's own state folder.
+        env["XDG_STATE_HOME"] = os.path.join(self.runtime.name, "state")
         env.pop("AT_SPI_BUS_ADDRESS", None)
         read_end, write_end = os.pipe()
         self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_end}"],

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QShortcut>
 #include <algorithm>
 
@@ -206,6 +207,25 @@ void Ondrel::patternLoaded()
 void Ondrel::loadFromCommandLine(const QString &path)
 {
     inbox_->loadFile(path);
+}
+
+void Ondrel::restoreSession(const universe::Universe::State &state)
+{
+    universeWillChange();
+    universe_.restore(state);
+    const QSignalBlocker quiet(bordoGroup_);
+    bordo_[state.orlo ? 1 : 0]->setChecked(true);
+    patternLoaded();
+    showCounters();
+}
+
+void Ondrel::endSoon()
+{
+    closeRequested_ = running_;
+    if (running_)
+        stopClicked();
+    else
+        QCoreApplication::exit(0);
 }
 
 void Ondrel::zoomWindowActivated()
