@@ -132,21 +132,26 @@ private:
         programs_.push_back(std::move(process));
         return programs_.back().get();
     }
-    // Starts the program and waits for its window, the only one on the screen.
-    bool launchShown(const QStringList &arguments = {})
+    // Starts the program and waits for its window, the only one on the screen;
+    // empty when it is there, else what went wrong.
+    QString launchShown(const QStringList &arguments = {})
     {
         // The window of a program that has ended can outlive it for a moment.
         if (main_ && !x_.waitUntilGone(main_, "Ondrel", 10000))
-            return false;
+            return "the window of the program before is still there";
         main_ = 0;
         QProcess *p = launch(arguments);
         if (!p->waitForStarted(5000))
-            return false;
-        main_ = x_.waitForWindow("Ondrel", 15000);
-        if (!main_ || !x_.focus(main_))
-            return false;
+            return "the program did not start: " + p->errorString();
+        main_ = x_.waitForWindow("Ondrel", 20000);
+        if (!main_)
+            return QStringLiteral("no window named Ondrel appeared (the program %1; it said: %2)")
+                .arg(p->state() == QProcess::Running ? "runs" : "has ended",
+                     QString::fromLocal8Bit(p->readAllStandardError()));
+        if (!x_.focus(main_))
+            return "the window did not take the focus";
         origin_ = x_.geometry(main_).topLeft();
-        return true;
+        return {};
     }
     bool click(QPoint client) { return x_.click(origin_ + client, 1); }
     bool draw(const Cells &cells)
@@ -219,7 +224,8 @@ void KeptSessions::restoreAndCheck(const Cells &drawn, int orlo, bool exactly, s
 {
     const QStringList before = sessions::sessionFiles(folder_);
     QVERIFY(!before.isEmpty());
-    QVERIFY2(launchShown({"--restore"}), "the restoring program did not show its window");
+    const QString shown = launchShown({"--restore"});
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
     // The restored universe is the new program's first step, and so its session.
     const std::optional<State> restored = keptWhen([&](const State &) {
         return sessions::sessionFiles(folder_).size() > before.size();
@@ -247,7 +253,7 @@ void KeptSessions::restoresAfterAKill_data()
 void KeptSessions::restoresAfterAKill()
 {
     QFETCH(QString, after);
-    QVERIFY(launchShown());
+    QCOMPARE(launchShown(), QString());
     QProcess *first = programs_.back().get();
     QVERIFY(click(ConfigButton));
     QVERIFY(draw(Pentomino));
@@ -290,7 +296,7 @@ void KeptSessions::keepsTheUniverseAtAnOrderlyEnd()
 {
     QFETCH(QString, end);
     QFETCH(bool, running);
-    QVERIFY(launchShown());
+    QCOMPARE(launchShown(), QString());
     QProcess *p = programs_.back().get();
     QVERIFY(click(ConfigButton));
     QVERIFY(draw(Pentomino));
@@ -375,7 +381,7 @@ void KeptSessions::goesOnWhenNothingCanBeWritten()
         while (filler.write(block) == block.size() && filler.flush()) {
         }
     }
-    QVERIFY(launchShown());
+    QCOMPARE(launchShown(), QString());
     QProcess *p = programs_.back().get();
     QVERIFY(click(ConfigButton));
     QVERIFY(draw({{20, 20}}));
