@@ -5,6 +5,7 @@
 
 #include "CounterReadOut.h"
 #include "MainWindowDriver.h"
+#include "SessionState.h"
 #include "SessionKeeping.h"
 #include "SessionStore.h"
 
@@ -21,29 +22,7 @@ namespace {
 
 using State = universe::Universe::State;
 
-// The enabled state of the commands, the surface and the window, in the
-// order Start, Fine, Passo, Configura, Cancella, Memo, Carica, Esci, Sfondo, Ondrel.
-QString commandStates(const MainWindowDriver &ui)
-{
-    QString states;
-    for (const char *name : {"Start", "Fine", "Passo", "Configura", "Cancella", "Memo", "Carica", "Esci"})
-        states += ui.button(name)->isEnabledTo(&ui.window) ? '1' : '0';
-    states += ui.surface()->isEnabledTo(&ui.window) ? '1' : '0';
-    states += ui.window.isEnabled() ? '1' : '0';
-    return states;
-}
 const QString AfterLoad = "1011011101";  // "Load" and OK
-
-State stateWith(int orlo, std::int64_t generations, const QList<QPoint> &cells)
-{
-    State state;
-    state.orlo = orlo;
-    state.generations = generations;
-    for (const QPoint &c : cells)
-        state.cells.set(c.x(), c.y(), true);
-    state.liveCount = int(cells.size());
-    return state;
-}
 
 bool writeFile(const QString &path, const std::string &bytes)
 {
@@ -205,7 +184,7 @@ void SessionKeepingTest::restoresTheNewestEndedSession()
     for (const QPoint &c : cells)
         QVERIFY(ui().markerShown(c.x(), c.y()));
     QCOMPARE(window_->markerColor(universe::markerIndex(0, 90)) == QColor(Qt::red), orlo == 1);
-    QCOMPARE(commandStates(ui()), AfterLoad);
+    QCOMPARE(ui().commandStates(), AfterLoad);
     // The restored universe is this program's session from now on.
     QTRY_COMPARE(kept(keeping_->path()), shown(newest));
     // Undo takes the universe back to the empty one it started with.
@@ -219,7 +198,7 @@ void SessionKeepingTest::saysWhenThereIsNoSession()
     QString said;
     QVERIFY(!keeping_->restoreLast(&said));
     QVERIFY2(said.contains("no session to restore") && said.contains(folder_), qPrintable(said));
-    QCOMPARE(commandStates(ui()).left(4), QStringLiteral("0001"));  // as at start-up
+    QCOMPARE(ui().commandStates().left(4), QStringLiteral("0001"));  // as at start-up
 }
 
 // The state folder's place is taken by a file: no folder can be made there.

@@ -4,28 +4,14 @@
 // session, and a malformed generation is passed over.
 
 #include "PatternFormat.h"
+#include "SessionState.h"
 #include "SessionStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
 using State = universe::Universe::State;
-
-State stateWith(int orlo, std::int64_t generations, const QList<QPoint> &cells)
-{
-    State state;
-    state.orlo = orlo;
-    state.generations = generations;
-    for (const QPoint &c : cells)
-        state.cells.set(c.x(), c.y(), true);
-    state.liveCount = int(cells.size());
-    return state;
-}
-
-}  // namespace
 
 class TestSessionFile : public QObject {
     Q_OBJECT
