@@ -203,8 +203,10 @@ bool SessionWriter::prepareFolder(QString &reason)
     if (lock_ < 0) {
         // Without a lock the session only looks ended to --restore; the
         // session itself can still be kept.
+        // A --restore that looks at the lock holds it for a moment only, so
+        // the wait for it is short.
         lock_ = ::open(lockName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (lock_ >= 0 && ::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+        if (lock_ >= 0 && ::flock(lock_, LOCK_EX) != 0) {
             ::close(lock_);
             lock_ = -1;
         }
