@@ -22,6 +22,7 @@
 #include <set>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -117,6 +118,7 @@ private slots:
     void keepsTheUniverseAtAnOrderlyEnd_data();
     void keepsTheUniverseAtAnOrderlyEnd();
     void twoProgramsKeepTwoSessions();
+    void keepsTheNewestTwenty();
     void goesOnWhenNothingCanBeWritten_data();
     void goesOnWhenNothingCanBeWritten();
 
@@ -193,6 +195,20 @@ private:
             QThread::msleep(100);
         } while (!deadline.hasExpired());
         return state;
+    }
+    QString patternFile(const QString &name, const Cells &cells)
+    {
+        QFile file(home_->filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        for (auto [x, y] : cells)
+            file.write(QByteArray::number(x) + ',' + QByteArray::number(y) + "\r\n");
+        return file.fileName();
+    }
+    static int mode(const QString &path)
+    {
+        struct stat status;
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
     }
     bool ended(QProcess *p)
     {
@@ -329,14 +345,6 @@ void KeptSessions::keepsTheUniverseAtAnOrderlyEnd()
 // Each started with a pattern of its own, which is its first step.
 void KeptSessions::twoProgramsKeepTwoSessions()
 {
-    const auto patternFile = [&](const QString &name, const Cells &cells) {
-        QFile file(home_->filePath(name));
-        if (!file.open(QIODevice::WriteOnly))
-            return QString();
-        for (auto [x, y] : cells)
-            file.write(QByteArray::number(x) + ',' + QByteArray::number(y) + "\r\n");
-        return file.fileName();
-    };
     const Cells a = {{10, 10}, {11, 10}, {12, 10}}, b = {{150, 150}, {150, 151}, {151, 150}, {151, 151}};
     QProcess *first = launch({patternFile("a.lif", a)});
     QVERIFY(keptWhen([&](const State &s) { return cellsOf(s) == a; }));
@@ -349,6 +357,12 @@ void KeptSessions::twoProgramsKeepTwoSessions()
     QTRY_VERIFY_WITH_TIMEOUT(readKept(files[0]) && cellsOf(*readKept(files[0])) == b, 10000);
     QCOMPARE(cellsOf(*readKept(files[1])), a);
     QVERIFY(sessions::sessionIsLive(files[0]) && sessions::sessionIsLive(files[1]));
+    // Private to the user, whatever the umask lets others see.
+    QCOMPARE(mode(folder_), 0700);
+    for (const QString &file : files) {
+        QCOMPARE(mode(file), 0600);
+        QCOMPARE(mode(file + ".lock"), 0600);
+    }
 
     // The first dies; with the second still running, its session is the one to restore.
     first->kill();
@@ -358,6 +372,30 @@ void KeptSessions::twoProgramsKeepTwoSessions()
     QCOMPARE(::kill(pid_t(second->processId()), SIGTERM), 0);
     QVERIFY(ended(second));
     QCOMPARE(cellsOf(*readKept(files[0])), b);
+}
+
+// 25 sessions of programs that have ended, from the days before: once the
+// new program has kept its own, the newest 19 of them are left beside it.
+void KeptSessions::keepsTheNewestTwenty()
+{
+    QVERIFY(QDir().mkpath(folder_));
+    QStringList before;
+    for (int day = 1; day <= 25; ++day) {
+        const QString name = QStringLiteral("2026-11-%1_12-00-00_%2.rle").arg(day, 2, 10, QChar('0')).arg(500 + day);
+        QFile file(folder_ + '/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#CXRLE Gen=0\nx = 0, y = 0, rule = B3/S23:T181,181\n!\n");
+        before.prepend(file.fileName());
+    }
+    const Cells cells = {{40, 40}, {41, 40}, {42, 40}};
+    QProcess *p = launch({patternFile("row.lif", cells)});
+    QVERIFY(keptWhen([&](const State &s) { return cellsOf(s) == cells; }));
+    QTRY_COMPARE_WITH_TIMEOUT(sessions::sessionFiles(folder_).size(), qsizetype(20), 10000);
+    const QStringList after = sessions::sessionFiles(folder_);
+    QCOMPARE(after.mid(1), before.mid(0, 19));
+    QCOMPARE(cellsOf(*readKept(after.first())), cells);
+    QCOMPARE(::kill(pid_t(p->processId()), SIGTERM), 0);
+    QVERIFY(ended(p));
 }
 
 void KeptSessions::goesOnWhenNothingCanBeWritten_data()
