@@ -146,10 +146,15 @@ private:
         if (!p->waitForStarted(5000))
             return "the program did not start: " + p->errorString();
         main_ = x_.waitForWindow("Ondrel", 20000);
-        if (!main_)
+        if (!main_) {
+            p->waitForFinished(2000);
             return QStringLiteral("no window named Ondrel appeared (the program %1; it said: %2)")
-                .arg(p->state() == QProcess::Running ? "runs" : "has ended",
+                .arg(p->state() == QProcess::Running
+                         ? QStringLiteral("runs")
+                         : QStringLiteral("ended with status %1%2").arg(p->exitCode())
+                               .arg(p->exitStatus() == QProcess::CrashExit ? ", crashed" : ""),
                      QString::fromLocal8Bit(p->readAllStandardError()));
+        }
         if (!x_.focus(main_))
             return "the window did not take the focus";
         origin_ = x_.geometry(main_).topLeft();
