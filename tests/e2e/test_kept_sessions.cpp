@@ -118,6 +118,7 @@ private slots:
     void keepsTheUniverseAtAnOrderlyEnd_data();
     void keepsTheUniverseAtAnOrderlyEnd();
     void twoProgramsKeepTwoSessions();
+    void saysWhenThereIsNothingToRestore();
     void keepsTheNewestTwenty();
     void goesOnWhenNothingCanBeWritten_data();
     void goesOnWhenNothingCanBeWritten();
@@ -377,6 +378,26 @@ void KeptSessions::twoProgramsKeepTwoSessions()
     QCOMPARE(::kill(pid_t(second->processId()), SIGTERM), 0);
     QVERIFY(ended(second));
     QCOMPARE(cellsOf(*readKept(files[0])), b);
+}
+
+// Only a running program's session is there: nothing to restore, and the
+// program starts as it always does, with an empty universe.
+void KeptSessions::saysWhenThereIsNothingToRestore()
+{
+    QProcess *running = launch({patternFile("a.lif", Pentomino)});
+    QVERIFY(keptWhen([&](const State &s) { return cellsOf(s) == Pentomino; }));
+    QCOMPARE(launchShown({"--restore"}), QString());
+    QProcess *restoring = programs_.back().get();
+    QByteArray said;
+    QDeadlineTimer deadline(10000);
+    while (!said.contains("to restore") && !deadline.hasExpired()) {
+        restoring->waitForReadyRead(200);
+        said += restoring->readAllStandardError();
+    }
+    QVERIFY2(said.contains(("no session to restore in \"" + folder_ + "\"").toLocal8Bit()), said.constData());
+    QCOMPARE(shownCells({}), Cells());
+    QCOMPARE(::kill(pid_t(running->processId()), SIGTERM), 0);
+    QVERIFY(ended(running));
 }
 
 // 25 sessions of programs that have ended, from the days before: once the
