@@ -9,11 +9,13 @@
 #include "Universe.h"
 #include "Surface.h"
 #include "Ondrel.h"
+#include "SessionKeeping.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -22,6 +24,8 @@
 #include <memory>
 
 namespace {
+
+enum { RunKeptGenerations = 5000 };
 
 using Frame = std::vector<std::pair<int, bool>>;  // marker k, visible
 
@@ -283,6 +287,70 @@ void BM_Pace(benchmark::State &state)
     }
 }
 
+// The same run of the soup with its session kept and without, turn about. The
+// session is kept every 100 ms, ten times as often as the program keeps a run,
+// so that a 1 s run holds ten writes.
+void BM_RunKeptSession(benchmark::State &state)
+{
+    const CellList cells = soup(SoupSeed);
+    QTemporaryDir home;
+    std::vector<double> kept, plain;
+    bool keptFirst = false;
+    const auto runPlain = [&] {
+        int done = 0;
+        prepare(0, cells);
+        const double seconds = timedRun(RunKeptGenerations, done);
+        plain.push_back(done / seconds);
+    };
+    for (auto _ : state) {
+        // Turn about, so that neither side always runs first.
+        if (!keptFirst)
+            runPlain();
+        {
+            SessionKeeping keeping(window(), home.filePath(QStringLiteral("ondrel")), 100);
+            int done = 0;
+            prepare(0, cells);
+            const double keptSeconds = timedRun(RunKeptGenerations, done);
+            kept.push_back(done / keptSeconds);
+            state.SetIterationTime(keptSeconds);
+        }
+        if (keptFirst)
+            runPlain();
+        keptFirst = !keptFirst;
+    }
+    state.counters["gens_per_s"] = median(kept);
+    reportRow({"g. run, soup, cyclic, session kept every 100 ms (gens/s)", median(kept),
+               "the same run, no session kept (gens/s)", median(plain), ">= 0.98"});
+}
+
+// Steps while the session is kept: a click on a cell, then the turn of the
+// event loop in which the step's session is handed to the writer. The longest
+// of them is the longest the window is held.
+void BM_StepKeptSession(benchmark::State &state)
+{
+    QTemporaryDir home;
+    prepare(0, {});
+    SessionKeeping keeping(window(), home.filePath(QStringLiteral("ondrel")));
+    Surface *surface = window().surface();
+    double longest = 0;
+    std::vector<double> steps;
+    int i = 0;
+    for (auto _ : state) {
+        const QPoint at(2 + 3 * (10 + i % 160) + 1, 2 + 3 * (10 + (i / 160) % 160) + 1);
+        ++i;
+        const auto start = std::chrono::steady_clock::now();
+        QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        const double seconds = secondsSince(start);
+        longest = std::max(longest, seconds);
+        steps.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["longest_ms"] = longest * 1000;
+    reportRow({"g'. a step with its session kept, the longest of 400: click, event loop (ms)", longest * 1000,
+               "one frame at 60 Hz (ms)", 1000.0 / 60, "<= 1"});
+}
+
 }  // namespace
 
 void releaseRunWindow()
@@ -291,6 +359,8 @@ void releaseRunWindow()
 }
 
 BENCHMARK(BM_Run)->ArgName("orlo")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunKeptSession)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepKeptSession)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pace)
     ->ArgName("pace")
     ->Arg(1000)

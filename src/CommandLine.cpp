@@ -155,6 +155,8 @@ Request parse(const std::vector<std::string> &words)
             return answer(Request::Help);
         } else if (!optionsEnded && word == "--version") {
             return answer(Request::Version);
+        } else if (!optionsEnded && word == "--restore") {
+            request.restore = true;
         } else if (!optionsEnded && word.size() > 1 && word[0] == '-') {
             return refused("unknown option " + word);
         } else if (!request.file.empty()) {
@@ -163,12 +165,16 @@ Request parse(const std::vector<std::string> &words)
             request.file = word;
         }
     }
+    if (request.restore && !request.file.empty())
+        return refused("--restore and a pattern file cannot go together");
+    if (request.restore && (identify || generations))
+        return refused("--restore starts the window: it cannot go with --identify or --generations");
     return judged(request, identify, generations, output);
 }
 
 std::string usage(const std::string &program)
 {
-    return "Usage: " + program + " [FILE]\n"
+    return "Usage: " + program + " [FILE | --restore]\n"
            "       " + program + " --identify [--open] FILE\n"
            "       " + program + " --generations N [--open] FILE --output OUT\n"
            "Conway's Game of Life on a 181 x 181 universe.\n"
@@ -182,6 +188,7 @@ std::string usage(const std::string &program)
            "                   .cells a plaintext picture, .png a picture of the universe,\n"
            "                   .gif an animation of generations 0 to N\n"
            "  --open           in the open universe (its frame held dead) instead of the cyclic one\n"
+           "  --restore        start with the last session of a program that has ended\n"
            "  --help           show this text and exit\n"
            "  --version        show the version and exit\n"
            "--identify and --generations need no display; they exit 0 when done, 1 when the\n"

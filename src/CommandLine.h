@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// The program's command line: `ondrel [FILE]`, `ondrel --help`, `ondrel --version`,
+// The program's command line: `ondrel [FILE]`, `ondrel --restore`, `ondrel --help`, `ondrel --version`,
 // and with no window `ondrel --identify [--open] FILE` and
 // `ondrel --generations N [--open] FILE --output OUT`.
 namespace commandline {
@@ -23,6 +23,7 @@ struct Request {
     std::int64_t generations = 0;
     std::string output;   // Generations: the file to write
     Output outputType = Output::None;
+    bool restore = false;  // start with the last kept session instead
 };
 
 // The words after the program's name. The toolkit's own options (-platform

@@ -2,6 +2,7 @@
 #include "Headless.h"
 #include "Ondrel.h"
 #include "SessionBus.h"
+#include "SessionKeeping.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -44,9 +45,17 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Ondrel"));
     QApplication::setApplicationVersion(QStringLiteral(ONDREL_VERSION));
     Ondrel window;
+    SessionKeeping session(window, sessions::stateFolder());
     window.show();
     // On an X display without a window manager nothing else gives it the keyboard.
     window.activateWindow();
+    if (request.restore) {
+        QTimer::singleShot(0, &window, [&session, program] {
+            QString said;
+            if (!session.restoreLast(&said))
+                std::fprintf(stderr, "%s: %s\n", program.c_str(), qPrintable(said));
+        });
+    }
     if (!request.file.empty()) {
         const QString file = QString::fromLocal8Bit(request.file.c_str());
         QTimer::singleShot(0, &window, [&window, file] { window.loadFromCommandLine(file); });

@@ -7,6 +7,7 @@ void History::record(const State &before)
     redo_.clear();
     undo_.push(before);
     keepWithinBounds();
+    stepped();
 }
 
 // The current state goes on the other side before the state to return is
@@ -18,6 +19,7 @@ bool History::undo(const State &current, State &out)
     redo_.push(current);
     out = undo_.pop();
     keepWithinBounds();
+    stepped();
     return true;
 }
 
@@ -28,6 +30,7 @@ bool History::redo(const State &current, State &out)
     undo_.push(current);
     out = redo_.pop();
     keepWithinBounds();
+    stepped();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Universe.h"
 
 #include <cstddef>
+#include <functional>
 
 namespace universe {
 
@@ -45,6 +46,10 @@ public:
     bool undo(Universe &universe);
     bool redo(Universe &universe);
 
+    // Told of every step recorded, undone or redone, before the universe
+    // shows it: whoever listens looks at the universe once the step is done.
+    void setStepListener(std::function<void()> listener) { stepListener_ = std::move(listener); }
+
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
     void clear();
@@ -55,10 +60,16 @@ public:
 
 private:
     void keepWithinBounds();
+    void stepped() const
+    {
+        if (stepListener_)
+            stepListener_();
+    }
 
     StateStack undo_, redo_;
     std::size_t maxSteps_;
     std::size_t maxBytes_;
+    std::function<void()> stepListener_;
 };
 
 }  // namespace universe

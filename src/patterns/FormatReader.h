@@ -3,6 +3,7 @@
 #include "PatternFormat.h"
 
 #include <bitset>
+#include <optional>
 #include <string>
 
 // What the readers of the single formats share: where they stage cells and
@@ -38,10 +39,18 @@ public:
     // A cell given relative to the centre, refused when it lies outside.
     void stageAroundCentre(long long dx, long long dy, long long line);
 
+    // What a file tells of the universe it was written from, besides its cells.
+    Grid grid() const { return grid_; }
+    void setGrid(Grid grid) { grid_ = grid; }
+    std::optional<long long> generation() const { return generation_; }
+    void setGeneration(long long generation) { generation_ = generation; }
+
 private:
     int bound_;
     long long line_ = 1;
     std::string error_;
+    Grid grid_ = Grid::Unknown;
+    std::optional<long long> generation_;
     std::bitset<(MaxBound + 1) * (MaxBound + 1)> cells_;
 };
 

@@ -156,7 +156,7 @@ ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadPr
     return {ReadOutcome::Read, {}};
 }
 
-QString savePatternFile(const QString &path, const std::string &bytes)
+QString savePatternFile(const QString &path, const std::string &bytes, unsigned newFileMode)
 {
     if (QFileInfo(path).isDir())
         return QStringLiteral("a folder has that name");
@@ -178,7 +178,7 @@ QString savePatternFile(const QString &path, const std::string &bytes)
     // The old file is only ever replaced whole, by the final rename: every
     // failure before it leaves the old file as it was.
     QByteArray temporaryName;
-    Descriptor temporary(createTemporary(target, replacing ? 0600 : 0666, temporaryName));
+    Descriptor temporary(createTemporary(target, replacing ? 0600 : mode_t(newFileMode), temporaryName));
     if (temporary.get() < 0)
         return errorText(errno);
     const auto fail = [&](int error) {
@@ -199,6 +199,12 @@ QString savePatternFile(const QString &path, const std::string &bytes)
         return fail(errno);
     if (::rename(temporaryName.constData(), targetName.constData()) != 0)
         return fail(errno);
+    // The new name is on disk only once the folder is; some file systems
+    // cannot flush a folder, and the file is saved all the same.
+    const Descriptor folder(::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        ::fsync(folder.get());
     return {};
 }
 

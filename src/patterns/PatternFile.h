@@ -38,7 +38,9 @@ struct ReadOutcome {
 ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadProgress *progress = nullptr);
 
 // Writes `bytes` as the file at `path`: empty on success, otherwise the reason.
-QString savePatternFile(const QString &path, const std::string &bytes);
+// The file is whole on disk, under its name, when this returns; a new file is
+// created with `newFileMode` (less the umask), a replaced one keeps its mode.
+QString savePatternFile(const QString &path, const std::string &bytes, unsigned newFileMode = 0666);
 
 // Whether the load dialog lists this entry: a regular file, judged after
 // following links, so a link to a FIFO or a device never shows up.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ namespace pattern {
 
 // The largest universe the reader can stage: 181 x 181 cells.
 enum { MaxBound = 180 };
+
+// The universe a file says it was drawn on: an RLE rule's bounded grid, ":T"
+// for a torus (the cyclic universe) or ":P" for a plane (the open one).
+enum class Grid { Unknown, Torus, Plane };
 
 struct Cell {
     int x;
@@ -54,6 +59,11 @@ public:
     // After a successful finish(): the live cells, by column then row.
     std::vector<Cell> cells() const;
     bool staged(int x, int y) const;
+    // What the file tells besides its cells: the bounded grid of an RLE rule
+    // and the generation of its "#CXRLE Gen=N" line. A load takes only the
+    // cells; a kept session brings these back too.
+    Grid grid() const;
+    std::optional<long long> generation() const;
 
 private:
     class Reading;
@@ -89,5 +99,17 @@ std::string formatRle(int first, int last, int centre, const std::function<bool(
 // cell, so that a reader, which centres a picture, puts each cell back where
 // it was. No live cell gives a single '.'.
 std::string formatPlaintext(int first, int last, int centre, const std::function<bool(int x, int y)> &live);
+
+// The same with the universe's mode and generation, as a kept session holds
+// them: "Gen=N" on the "#CXRLE" line (which is there even with no live cell)
+// and the rule "B3/S23:Tside,side" for the torus, "B3/S23:Pinner,inner" for
+// the plane inside the dead frame of the open universe.
+struct RleUniverse {
+    Grid grid;
+    long long generation;
+    int side;  // of the whole universe, 181
+};
+std::string formatRle(int first, int last, int centre, const std::function<bool(int x, int y)> &live,
+                      const RleUniverse &universe);
 
 }  // namespace pattern

@@ -86,7 +86,9 @@ QByteArray copyPattern(const universe::EditableUniverse &universe, Format format
 
 QByteArray copyPatternAsRle(const universe::EditableUniverse &universe)
 {
-    return copyPattern(universe, pattern::formatRle);
+    return copyPattern(universe, [](int first, int last, int centre, const auto &live) {
+        return pattern::formatRle(first, last, centre, live);
+    });
 }
 
 QByteArray copyPatternAsPlaintext(const universe::EditableUniverse &universe)

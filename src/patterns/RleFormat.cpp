@@ -24,11 +24,12 @@ bool neighbourCounts(std::string_view s, char letter, unsigned &counts)
 }
 
 // ":T181,181" (torus) or ":P179,179" (plane): the grid the file was drawn
-// on. The universe keeps the mode the user chose, so only the form counts.
-bool boundedGrid(std::string_view s)
+// on. A load keeps the mode the user chose; a kept session takes it back.
+bool boundedGrid(std::string_view s, Grid &grid)
 {
     if (s.empty() || (lowerAscii(s.front()) != 't' && lowerAscii(s.front()) != 'p'))
         return false;
+    const Grid kind = lowerAscii(s.front()) == 't' ? Grid::Torus : Grid::Plane;
     s.remove_prefix(1);
     long long size = 0;
     if (!takeCount(s, size))
@@ -38,15 +39,18 @@ bool boundedGrid(std::string_view s)
         if (!takeCount(s, size))
             return false;
     }
-    return s.empty();
+    if (!s.empty())
+        return false;
+    grid = kind;
+    return true;
 }
 
 // Conway's rule in its usual spellings: B3/S23, S23/B3 and the older 23/3,
 // in either case, with or without a bounded grid.
-bool conwaysRule(std::string_view rule)
+bool conwaysRule(std::string_view rule, Grid &grid)
 {
     if (const auto colon = rule.find(':'); colon != std::string_view::npos) {
-        if (!boundedGrid(rule.substr(colon + 1)))
+        if (!boundedGrid(rule.substr(colon + 1), grid))
             return false;
         rule = rule.substr(0, colon);
     }
@@ -76,6 +80,18 @@ bool takeKey(std::string_view &s, std::string_view key)
     s.remove_prefix(1);
     skipBlanks(s);
     return true;
+}
+
+// Digits for a generation: a run of days passes 2^31, so the count is not
+// cut at the saturation of cell counts; one beyond 18 digits is refused.
+bool takeGeneration(std::string_view &s, long long &value)
+{
+    if (s.empty() || s.size() > 18)
+        return false;
+    value = 0;
+    for (; !s.empty() && isDigit(s.front()); s.remove_prefix(1))
+        value = value * 10 + (s.front() - '0');
+    return s.empty();
 }
 
 bool takeChar(std::string_view &s, char c)
@@ -141,11 +157,19 @@ void RleFormat::preambleLine(std::string_view line)
 
 void RleFormat::takePosition(std::string_view line)
 {
-    // Other fields, such as "Gen=", say nothing about the cells.
+    // "Gen=N" says which generation the cells are; other fields say nothing
+    // about them, and a generation that is no whole number is passed over.
     for (std::string_view rest = trimmed(line.substr(6)); !rest.empty();) {
         const auto blank = std::min(rest.find(' '), rest.find('\t'));
         std::string_view field = rest.substr(0, blank);
         rest = trimmed(rest.substr(std::min(blank, rest.size())));
+        if (startsWithNoCase(field, "Gen=")) {
+            field.remove_prefix(4);
+            long long generation = 0;
+            if (takeGeneration(field, generation) && field.empty())
+                staging_.setGeneration(generation);
+            continue;
+        }
         if (!startsWithNoCase(field, "Pos="))
             continue;
         field.remove_prefix(4);
@@ -177,10 +201,12 @@ void RleFormat::takeHeader(std::string_view line)
             return;
         }
         const std::string_view rule = trimmed(rest);
-        if (!conwaysRule(rule)) {
+        Grid grid = Grid::Unknown;
+        if (!conwaysRule(rule, grid)) {
             staging_.fail("the rule " + quoted(rule) + " is not B3/S23: not a pattern of this rule");
             return;
         }
+        staging_.setGrid(grid);
     }
     const long long side = staging_.side();
     if (width > side || height > side) {

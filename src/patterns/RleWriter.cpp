@@ -29,9 +29,23 @@ private:
     std::size_t lineLength_ = 0;
 };
 
-}  // namespace
+std::string rule(const RleUniverse *universe)
+{
+    if (!universe || universe->grid == Grid::Unknown)
+        return "B3/S23";
+    // The open universe's frame is held dead: its cells live on the plane inside it.
+    const bool torus = universe->grid == Grid::Torus;
+    const std::string side = std::to_string(torus ? universe->side : universe->side - 2);
+    return std::string("B3/S23:") + (torus ? 'T' : 'P') + side + ',' + side;
+}
 
-std::string formatRle(int first, int last, int centre, const std::function<bool(int x, int y)> &live)
+std::string generationField(const RleUniverse *universe)
+{
+    return universe ? " Gen=" + std::to_string(universe->generation) : std::string();
+}
+
+std::string writeRle(int first, int last, int centre, const std::function<bool(int x, int y)> &live,
+                     const RleUniverse *universe)
 {
     int left = last + 1;
     int right = first - 1;
@@ -46,11 +60,13 @@ std::string formatRle(int first, int last, int centre, const std::function<bool(
                 bottom = std::max(bottom, y);
             }
     if (right < left)
-        return "x = 0, y = 0, rule = B3/S23\n!\n";
+        return (universe ? "#CXRLE" + generationField(universe) + "\n" : std::string()) +
+               "x = 0, y = 0, rule = " + rule(universe) + "\n!\n";
 
-    std::string out = "#CXRLE Pos=" + std::to_string(left - centre) + "," + std::to_string(top - centre) + "\n";
+    std::string out = "#CXRLE Pos=" + std::to_string(left - centre) + "," + std::to_string(top - centre) +
+                      generationField(universe) + "\n";
     out += "x = " + std::to_string(right - left + 1) + ", y = " + std::to_string(bottom - top + 1) +
-           ", rule = B3/S23\n";
+           ", rule = " + rule(universe) + "\n";
     RunLines runs(out);
     int lastRow = top;  // the last row that holds a live cell
     for (int y = top; y <= bottom; ++y) {
@@ -76,6 +92,19 @@ std::string formatRle(int first, int last, int centre, const std::function<bool(
     runs.add(1, '!');
     out += '\n';
     return out;
+}
+
+}  // namespace
+
+std::string formatRle(int first, int last, int centre, const std::function<bool(int x, int y)> &live)
+{
+    return writeRle(first, last, centre, live, nullptr);
+}
+
+std::string formatRle(int first, int last, int centre, const std::function<bool(int x, int y)> &live,
+                      const RleUniverse &universe)
+{
+    return writeRle(first, last, centre, live, &universe);
 }
 
 }  // namespace pattern

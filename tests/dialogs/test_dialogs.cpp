@@ -114,6 +114,7 @@ private slots:
     void loadRefusesAFileSwappedForAFifo();
     void loadOffersTheClassicPatterns();
     void theClassicPatternsKindsOpenLikeAnyFolder();
+    void loadOffersTheLastSessionsNewestFirst();
 
     void saveWritesIntoFolderShown();
     void saveAppendsExtensionToNameAsTyped();
@@ -742,6 +743,39 @@ void DialogTest::theClassicPatternsKindsOpenLikeAnyFolder()
     clickItem(files, itemWithText(files, QStringLiteral("glider.rle")));
     click(dialog, "OK");
     QCOMPARE(liveCells(), (QList<QPoint>{{89, 91}, {90, 89}, {90, 91}, {91, 90}, {91, 91}}));
+}
+
+// The kept sessions are pattern files like any other there: a load takes
+// their cells into the universe as the user has it, in the mode chosen.
+void DialogTest::loadOffersTheLastSessionsNewestFirst()
+{
+    QTemporaryDir state;
+    QVERIFY(state.isValid());
+    const QByteArray stateHome = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    const QString kept = state.filePath(QStringLiteral("ondrel"));
+    QVERIFY(QDir().mkpath(kept));
+    const QStringList newestFirst{"2026-03-01_09-00-00_7.rle", "2026-02-11_18-30-05_12345.rle",
+                                  "2025-12-31_23-59-59_3.rle"};
+    for (const QString &name : newestFirst)
+        writeFile(kept + '/' + name, "#CXRLE Pos=0,0 Gen=41\nx = 2, y = 1, rule = B3/S23:P179,179\n2o!\n");
+    writeFile(kept + '/' + newestFirst[0] + ".lock", "");
+    main_ = std::make_unique<Ondrel>();
+    main_->show();
+    QWidget *dialog = openDialog("Carica");  // made at its first showing
+    qputenv("XDG_STATE_HOME", stateHome);
+    auto *dir = child<FolderList>(dialog, "Dir");
+    QListWidgetItem *entry = itemWithText(dir, QStringLiteral("Last sessions"));
+    QVERIFY(entry);
+    doubleClickItem(dir, entry);
+    QCOMPARE(dir->folder(), kept);
+    auto *files = child<FileList>(dialog, "File");
+    QCOMPARE(texts(files), newestFirst);
+    clickItem(files, itemWithText(files, newestFirst[1]));
+    click(dialog, "OK");
+    QCOMPARE(liveCells(), (QList<QPoint>{{90, 90}, {91, 90}}));
+    QCOMPARE(main_->Orlo(), 0);
+    QCOMPARE(main_->universe().generations(), 0);
 }
 
 QTEST_MAIN(DialogTest)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <QTemporaryDir>
 #include <memory>
 
 // Asks `ready` again every `intervalMs` until it holds or `timeoutMs` have
@@ -45,7 +46,10 @@ public:
     bool startWindowManager(QString *error);
     QString display() const { return display_; }
     QSize screenSize() const { return screen_; }
-    QProcessEnvironment environment() const;  // for a program shown on this display
+    // For a program shown on this display; its kept sessions go to a state
+    // folder of the session's own, never to the user's.
+    QProcessEnvironment environment() const;
+    QString stateHome() const { return stateHome_.path(); }
 
     // Starts a program on the display; its output goes to the test's own output.
     // `childSetup` runs in the child before the program, after it is made to
@@ -95,4 +99,5 @@ private:
     QProcess windowManager_;
     QString display_;
     QSize screen_;
+    QTemporaryDir stateHome_;
 };

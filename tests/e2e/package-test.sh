@@ -148,6 +148,10 @@ for line in '[Desktop Entry]' 'Type=Application' 'Name=Ondrel' 'Exec=ondrel %f' 
     grep -qxF "$line" "$desktop" || fail "desktop entry lacks the line $line"
 done
 grep -q '^Comment=.' "$desktop" || fail "desktop entry has no Comment"
+# The action that brings the last session back, as the desktop's menu offers it.
+for line in 'Actions=restore;' '[Desktop Action restore]' 'Name=Restore the last session' 'Exec=ondrel --restore'; do
+    grep -qxF "$line" "$desktop" || fail "desktop entry lacks the line $line"
+done
 
 for size in 16 32 48 64 128 256; do
     icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/ondrel.png
@@ -233,7 +237,7 @@ for folder in $(printf '%s\n' "${patterns[@]}" | sed 's|/[^/]*$||' | sort -u); d
 done
 
 # The installed program starts and keeps running until it is told to end.
-QT_QPA_PLATFORM=offscreen "$exe" >"$scratch/run.log" 2>&1 &
+XDG_STATE_HOME="$scratch/state" QT_QPA_PLATFORM=offscreen "$exe" >"$scratch/run.log" 2>&1 &
 pid=$!
 sleep 1.5
 if ! kill -0 "$pid" 2>/dev/null; then
@@ -253,7 +257,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     for _ in $(seq 50); do [[ -s $scratch/display ]] && break; sleep 0.1; done
     [[ -s $scratch/display ]] || fail "Xvfb did not start"
     export DISPLAY=:$(head -n1 "$scratch/display")
-    QT_QPA_PLATFORM=xcb "$exe" >"$scratch/run-x.log" 2>&1 &
+    XDG_STATE_HOME="$scratch/state" QT_QPA_PLATFORM=xcb "$exe" >"$scratch/run-x.log" 2>&1 &
     pid=$!
     window=
     for _ in $(seq 50); do

@@ -107,6 +107,7 @@ private slots:
     void keepsAThousandWholeUniverses();
     void againstPlainCopies();
     void walkThroughASession();
+    void tellsEveryStep();
 };
 
 // Each row: what the user does ("step" makes state 1, 2, ... in turn), the
@@ -417,6 +418,26 @@ void TestHistory::walkThroughASession()
         check(i);
     }
     QVERIFY(!history.redo(u));
+}
+
+// The listener hears of each step recorded, undone or redone, and of
+// nothing when there was nothing to undo or redo.
+void TestHistory::tellsEveryStep()
+{
+    History history;
+    int told = 0;
+    history.setStepListener([&] { ++told; });
+    State state = numbered(0);
+    QVERIFY(!history.undo(state, state));
+    QCOMPARE(told, 0);
+    history.record(numbered(1));
+    history.record(numbered(2));
+    QCOMPARE(told, 2);
+    QVERIFY(history.undo(state, state));
+    QVERIFY(history.redo(state, state));
+    QCOMPARE(told, 4);
+    QVERIFY(!history.redo(state, state));
+    QCOMPARE(told, 4);
 }
 
 QTEST_APPLESS_MAIN(TestHistory)

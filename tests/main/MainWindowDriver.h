@@ -43,6 +43,18 @@ struct MainWindowDriver {
         return window.findChild<QLineEdit *>(QLatin1String(name));
     }
     QString text(const char *name) const { return readOut(name)->text(); }
+    // The enabled state of the commands, the surface and the window, as '1'
+    // and '0' in the order Start, Fine, Passo, Configura, Cancella, Memo,
+    // Carica, Esci, Sfondo, Ondrel.
+    QString commandStates() const
+    {
+        QString states;
+        for (const char *name : {"Start", "Fine", "Passo", "Configura", "Cancella", "Memo", "Carica", "Esci"})
+            states += button(name)->isEnabledTo(&window) ? '1' : '0';
+        states += surface()->isEnabledTo(&window) ? '1' : '0';
+        states += window.isEnabled() ? '1' : '0';
+        return states;
+    }
     Surface *surface() const { return window.surface(); }
 
     void click(const char *name) const { QTest::mouseClick(button(name), Qt::LeftButton); }

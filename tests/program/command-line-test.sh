@@ -37,6 +37,8 @@ a.lif --help|0|stdout|Usage:
 a.lif b.lif|2|stderr|only one pattern file can be loaded
 --bogus|2|stderr|unknown option --bogus
 a.lif -x|2|stderr|Usage: 
+--restore a.lif|2|stderr|--restore and a pattern file cannot go together
+--help|0|stdout|--restore
 TABLE
 [[ -n $patterns ]] || { echo "1 passed, 0 failed"; exit 0; }
 

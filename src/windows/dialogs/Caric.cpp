@@ -6,6 +6,7 @@
 #include "FolderList.h"
 #include "LoadProgress.h"
 #include "PatternTransfer.h"
+#include "SessionStore.h"
 #include "StartFolder.h"
 
 #include <QDir>
@@ -25,6 +26,10 @@ Caric::Caric(MainWindowLink &main) : PatternDialog(main, QStringLiteral("Load"),
     const QString classic = classicPatternFolder(programFolder());
     if (!classic.isEmpty())
         dir_->addShortcut(QStringLiteral("Classic patterns"), classic);
+    // The sessions the program keeps by itself, there once one has been kept.
+    const QString kept = sessions::stateFolder();
+    dir_->addShortcut(QStringLiteral("Last sessions"), kept);
+    file_->listNewestFirst(kept);
 }
 
 void Caric::startOver()

@@ -15,7 +15,11 @@ public:
     void setFolder(const QString &folder);
     // The selected file name, empty when none is selected.
     QString selectedName() const;
+    // A folder whose file names start with the time they were made, such as
+    // the kept sessions: listed newest first.
+    void listNewestFirst(const QString &folder);
 
 private:
     QString folder_;
+    QString newestFirst_;
 };

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QShortcut>
 
 // What the pattern inbox needs of the window: a pattern can come in while
@@ -196,6 +197,24 @@ Espanso *Ondrel::zoomWindow()
 void Ondrel::loadFromCommandLine(const QString &path)
 {
     inbox_->loadFile(path);
+}
+
+void Ondrel::restoreSession(const universe::Universe::State &state)
+{
+    editable_.willChange();
+    universe_.restore(state);
+    const QSignalBlocker quiet(borderGroup_);
+    border_[state.orlo ? 1 : 0]->setChecked(true);
+    inboxHost_->patternLoaded();
+    showCounters();
+}
+
+void Ondrel::endSoon()
+{
+    if (run_.isRunning())
+        run_.requestClose();
+    else
+        exitClicked();
 }
 
 void Ondrel::zoomWindowActivated()

@@ -55,6 +55,13 @@ public:
     // A pattern file named on the command line comes in as "Load" and OK bring it.
     void loadFromCommandLine(const QString &path);
 
+    // The kept session: told after every step of the history; a restored
+    // session comes in as "Load" and OK bring a file, with its mode and count.
+    void setStepListener(std::function<void()> listener) { history_.setStepListener(std::move(listener)); }
+    void restoreSession(const universe::Universe::State &state);
+    // Ends the program as soon as it can: a run going on ends first.
+    void endSoon();
+
     // Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y): the universe, its mode and both
     // counters go back to before the last step, or forward again. They act
     // while the window takes input and no run is going.

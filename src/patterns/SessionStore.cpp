@@ -1,0 +1,236 @@
+#include "SessionStore.h"
+
+#include "PatternFile.h"
+#include "PatternFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sessions {
+
+namespace {
+
+enum { Centre = universe::Last / 2, StaleTemporarySeconds = 60 };
+
+const QRegularExpression &sessionName()
+{
+    static const QRegularExpression name(QStringLiteral(R"(^\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_\d+\.rle$)"));
+    return name;
+}
+
+QByteArray lockName(const QString &sessionPath)
+{
+    return QFile::encodeName(sessionPath + QStringLiteral(".lock"));
+}
+
+QString errorText(int error)
+{
+    const QString text = qt_error_string(error);
+    return text.isEmpty() ? QStringLiteral("system error %1").arg(error) : text;
+}
+
+}  // namespace
+
+QString stateFolder()
+{
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    const QString base = QDir::isAbsolutePath(state) ? state : QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::cleanPath(base + QStringLiteral("/ondrel"));
+}
+
+QString sessionFileName(const QDateTime &start, qint64 pid)
+{
+    return start.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss_")) + QString::number(pid) + QStringLiteral(".rle");
+}
+
+QStringList sessionFiles(const QString &folder)
+{
+    const QDir dir(folder);
+    QStringList paths;
+    for (const QString &name : dir.entryList({QStringLiteral("*.rle")}, QDir::Files, QDir::Name | QDir::Reversed))
+        if (sessionName().match(name).hasMatch())
+            paths.append(dir.filePath(name));
+    return paths;
+}
+
+// The running program holds an exclusive lock on the file; a lock that can be
+// taken, or no lock file at all, is a program that has ended.
+bool sessionIsLive(const QString &sessionPath)
+{
+    const int fd = ::open(lockName(sessionPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+QString lastEndedSession(const QString &folder)
+{
+    for (const QString &path : sessionFiles(folder))
+        if (!sessionIsLive(path))
+            return path;
+    return {};
+}
+
+std::string formatSession(const universe::Universe::State &state)
+{
+    const pattern::Grid grid = state.orlo ? pattern::Grid::Plane : pattern::Grid::Torus;
+    return pattern::formatRle(0, universe::Last, Centre, [&](int x, int y) { return state.cells.test(x, y); },
+                              {grid, state.generations, universe::Side});
+}
+
+std::optional<universe::Universe::State> readSession(const QString &path, QString *error)
+{
+    pattern::Reader reader(universe::Last);
+    const ReadOutcome outcome = readPatternFile(path, reader);
+    if (!outcome.read()) {
+        *error = outcome.reason;
+        return std::nullopt;
+    }
+    if (reader.grid() == pattern::Grid::Unknown || !reader.generation()) {
+        *error = QStringLiteral("it holds no session: its rule has no bounded grid or it gives no generation");
+        return std::nullopt;
+    }
+    universe::Universe::State state;
+    state.orlo = reader.grid() == pattern::Grid::Plane ? 1 : 0;
+    state.generations = *reader.generation();
+    for (const pattern::Cell &cell : reader.cells())
+        if (!state.orlo || !universe::onFrame(cell.x, cell.y)) {
+            state.cells.set(cell.x, cell.y, true);
+            ++state.liveCount;
+        }
+    return state;
+}
+
+// --- SessionWriter --------------------------------------------------------
+
+SessionWriter::SessionWriter(const QString &folder, const QString &fileName, Failed failed)
+    : folder_(folder), path_(QDir(folder).filePath(fileName)), failed_(std::move(failed)), thread_([this] { work(); })
+{
+}
+
+SessionWriter::~SessionWriter()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    if (lock_ >= 0) {
+        ::unlink(lockName(path_).constData());
+        ::close(lock_);
+    }
+}
+
+void SessionWriter::keep(const universe::Universe::State &state)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        waiting_ = state;
+    }
+    changed_.notify_all();
+}
+
+bool SessionWriter::flush(int timeoutMs)
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !waiting_ && !writing_; });
+}
+
+void SessionWriter::work()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return waiting_ || stopping_; });
+        if (!waiting_)
+            return;  // stopping, with nothing left to write
+        const universe::Universe::State state = *waiting_;
+        waiting_.reset();
+        writing_ = true;
+        lock.unlock();
+
+        QString reason;
+        const bool written = write(state, reason);
+        if (!written && !lastFailed_ && failed_)
+            failed_(folder_, reason);
+        lastFailed_ = !written;
+        if (written && !pruned_) {
+            removeOldSessions();
+            pruned_ = true;
+        }
+
+        lock.lock();
+        writing_ = false;
+        changed_.notify_all();
+    }
+}
+
+bool SessionWriter::write(const universe::Universe::State &state, QString &reason)
+{
+    if (!prepareFolder(reason))
+        return false;
+    reason = savePatternFile(path_, formatSession(state), 0600);
+    return reason.isEmpty();
+}
+
+// The folder, private to the user, and the lock the program holds while it
+// runs. A folder that is already there is used as it is.
+bool SessionWriter::prepareFolder(QString &reason)
+{
+    if (!folderReady_) {
+        const QByteArray name = QFile::encodeName(folder_);
+        if (!QDir().mkpath(QFileInfo(folder_).path()) ||
+            (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)) {
+            reason = errorText(errno);
+            return false;
+        }
+        if (!QFileInfo(folder_).isDir()) {
+            reason = QStringLiteral("it is not a folder");
+            return false;
+        }
+        folderReady_ = true;
+    }
+    if (lock_ < 0) {
+        // Without a lock the session only looks ended to --restore; the
+        // session itself can still be kept.
+        // A --restore that looks at the lock holds it for a moment only, so
+        // the wait for it is short.
+        lock_ = ::open(lockName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock_ >= 0 && ::flock(lock_, LOCK_EX) != 0) {
+            ::close(lock_);
+            lock_ = -1;
+        }
+    }
+    return true;
+}
+
+// The newest sessions stay, and so does every session whose program still
+// runs; with a session go its lock file and, from a write that a kill cut
+// short, a temporary file left for more than a minute.
+void SessionWriter::removeOldSessions()
+{
+    const QStringList sessions = sessionFiles(folder_);
+    for (qsizetype i = KeptSessions; i < sessions.size(); ++i)
+        if (!sessionIsLive(sessions[i])) {
+            QFile::remove(sessions[i]);
+            ::unlink(lockName(sessions[i]).constData());
+        }
+    const QDir dir(folder_);
+    const QDateTime stale = QDateTime::currentDateTime().addSecs(-StaleTemporarySeconds);
+    for (const QFileInfo &entry :
+         dir.entryInfoList({QStringLiteral(".ondrel-save-*")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.lastModified() < stale)
+            QFile::remove(entry.filePath());
+}
+
+}  // namespace sessions

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Universe.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+// Kept sessions: every running program keeps its universe as an RLE file in
+// the state folder, so that a crash, a kill or a power cut loses at most the
+// last moments, and `ondrel --restore` brings the universe back with its mode
+// and generation. Each session is its own file, named by the time it started
+// and the process, so programs running at once never write the same file; a
+// lock file beside it, held while the program runs, tells a live session from
+// one whose program has ended.
+namespace sessions {
+
+enum { KeptSessions = 20 };
+
+// $XDG_STATE_HOME/ondrel, or ~/.local/state/ondrel when the variable is unset
+// or not an absolute path.
+QString stateFolder();
+
+// "2026-12-24_14-23-42_1234.rle" for the session started then by process 1234;
+// the names of one folder sort by their start.
+QString sessionFileName(const QDateTime &start, qint64 pid);
+// The session files of the folder (their paths), newest first.
+QStringList sessionFiles(const QString &folder);
+// Whether the program that keeps this session is still running.
+bool sessionIsLive(const QString &sessionPath);
+// The newest session of a program no longer running; empty when there is none.
+QString lastEndedSession(const QString &folder);
+
+// The session file's bytes: RLE with the mode as the rule's bounded grid and
+// the generation on the "#CXRLE" line.
+std::string formatSession(const universe::Universe::State &state);
+// The state a session file holds: its cells, mode and generation, and as the
+// live count its number of cells. Empty, with the reason in *error, when the
+// file cannot be read or is no session of this universe.
+std::optional<universe::Universe::State> readSession(const QString &path, QString *error);
+
+// Writes one program's session, on a thread of its own: keep() only copies
+// the state, so the caller never waits for the disk. A state handed over while
+// another is being written waits, and a newer one replaces it. Each write
+// replaces the file whole and flushes it and the folder to disk.
+//
+// The first write creates the folder (0700), the file (0600) and the lock,
+// and then removes the sessions beyond the newest 20 whose programs have
+// ended. A write that fails is told to `failed` (on the writer's thread) only
+// when the one before it succeeded: a full disk is reported once, not at
+// every step, and again only after a write has worked in between.
+class SessionWriter {
+public:
+    using Failed = std::function<void(const QString &folder, const QString &reason)>;
+
+    SessionWriter(const QString &folder, const QString &fileName, Failed failed);
+    // Writes what is still waiting, then lets the lock go: the session has ended.
+    ~SessionWriter();
+    SessionWriter(const SessionWriter &) = delete;
+    SessionWriter &operator=(const SessionWriter &) = delete;
+
+    void keep(const universe::Universe::State &state);
+    // Waits until every state handed over has been written or has failed, at
+    // most timeoutMs; false when the time ran out.
+    bool flush(int timeoutMs);
+
+    QString path() const { return path_; }
+
+private:
+    void work();
+    bool write(const universe::Universe::State &state, QString &reason);
+    bool prepareFolder(QString &reason);
+    void removeOldSessions();
+
+    const QString folder_;
+    const QString path_;
+    const Failed failed_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<universe::Universe::State> waiting_;
+    bool writing_ = false;
+    bool stopping_ = false;
+
+    // The writer thread's own.
+    int lock_ = -1;
+    bool folderReady_ = false;
+    bool lastFailed_ = false;
+    bool pruned_ = false;
+
+    std::thread thread_;  // last: it starts once everything above is set up
+};
+
+}  // namespace sessions

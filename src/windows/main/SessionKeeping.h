@@ -1,0 +1,53 @@
+#pragma once
+
+#include "SessionStore.h"
+#include "Universe.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+class Ondrel;
+class QSocketNotifier;
+
+// Keeps the main window's session in the state folder while the program
+// runs: after every step the history records, undoes or redoes, every second
+// of a run, and at every orderly end (Exit, a close, the session manager's
+// logout, SIGTERM, SIGHUP, which end the program as Exit does). Nothing is
+// written before the first step, so starting the program and leaving it
+// again keeps no empty session over the last real one.
+//
+// Writing happens on the writer's thread; the window only hands over a copy
+// of the universe. A failed write is shown once, naming the folder and the
+// reason, and the program goes on.
+class SessionKeeping : public QObject {
+    Q_OBJECT
+
+public:
+    // runInterval: how often a run's progress is kept, in milliseconds.
+    SessionKeeping(Ondrel &window, const QString &folder, int runInterval = 1000);
+    ~SessionKeeping() override;
+
+    // `ondrel --restore`: the newest session of a program that has ended
+    // comes back; false, with what to say in *said, when there is none or it
+    // cannot be read.
+    bool restoreLast(QString *said);
+
+    QString path() const { return writer_.path(); }
+
+private:
+    void keepIfChanged();
+    void keepAtEnd();
+    void reportFailure(const QString &folder, const QString &reason);
+    void signalArrived();
+
+    Ondrel &window_;
+    const QString folder_;
+    sessions::SessionWriter writer_;
+    universe::Universe::State kept_;
+    bool started_ = false;
+    QTimer afterStep_;
+    QTimer duringRun_;
+    QSocketNotifier *signals_ = nullptr;
+};

@@ -1,0 +1,487 @@
+// The kept session of the built program on a real X server: killed with
+// SIGKILL after edits, after a change of mode and in the middle of a run at
+// full speed, `ondrel --restore` shows a true generation of what ran, with
+// its mode and count; every orderly end keeps the last universe exactly; two
+// programs keep two sessions; a full disk and a read-only folder are said
+// once and lose nothing on the screen.
+
+#include "ReferenceUniverse.h"
+#include "SessionStore.h"
+#include "XCloseRequest.h"
+#include "XSession.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <csignal>
+#include <set>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+
+namespace {
+
+using State = universe::Universe::State;
+using Cells = std::set<std::pair<int, int>>;
+
+constexpr QRgb Blue = 0xff0000ff, Red = 0xffff0000;
+const QPoint ConfigButton(116, 596), StartButton(20, 564), ExitButton(164, 564), OpenOption(264, 584);
+// The R-pentomino: it grows for a thousand generations, so any count tells.
+const Cells Pentomino = {{91, 89}, {92, 89}, {90, 90}, {91, 90}, {91, 91}};
+
+QPoint cellCentre(int x, int y) { return QPoint(2 + 3 * x + 1, 2 + 3 * y + 1); }
+
+Cells cellsOf(const State &state)
+{
+    Cells cells;
+    for (int x = 0; x <= universe::Last; ++x)
+        for (int y = 0; y <= universe::Last; ++y)
+            if (state.cells.test(x, y))
+                cells.insert({x, y});
+    return cells;
+}
+
+// The cells drawn, evolved by the plain reference rule.
+Cells evolved(const Cells &start, int orlo, std::int64_t generations)
+{
+    struct : universe::MarkerSink {
+        void createMarker(int, int, int, universe::Rgb) override {}
+        void setMarkerVisible(int, bool) override {}
+        void setMarkerColor(int, universe::Rgb) override {}
+    } sink;
+    ReferenceUniverse reference(sink);
+    reference.InitUniverse();
+    reference.SetBorderMode(orlo);
+    for (auto [x, y] : start)
+        reference.CopiaEspanso(true, x, y);
+    for (std::int64_t g = 0; g < generations; ++g)
+        reference.NextGeneration();
+    Cells cells;
+    for (int x = 0; x <= universe::Last; ++x)
+        for (int y = 0; y <= universe::Last; ++y)
+            if (reference.Grid(x, y))
+                cells.insert({x, y});
+    return cells;
+}
+
+std::optional<State> readKept(const QString &path)
+{
+    QString error;
+    return sessions::readSession(path, &error);
+}
+
+void dieWithParent() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
+
+}  // namespace
+
+class KeptSessions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        program_ = QString::fromLocal8Bit(qgetenv("ONDREL_E2E_PROGRAM"));
+        QVERIFY2(!program_.isEmpty(), "ONDREL_E2E_PROGRAM names no program");
+        QString error;
+        QVERIFY2(x_.start(QSize(1024, 768), &error), qPrintable(error));
+    }
+    void init()
+    {
+        home_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(home_->isValid());
+        folder_ = home_->filePath("ondrel");
+    }
+    void cleanup()
+    {
+        for (auto &p : programs_)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        programs_.clear();
+        if (main_)
+            x_.waitUntilGone(main_, "Ondrel", 10000);
+        main_ = 0;
+        if (mounted_)
+            ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+        mounted_ = false;
+        home_.reset();
+    }
+
+    void restoresAfterAKill_data();
+    void restoresAfterAKill();
+    void keepsTheUniverseAtAnOrderlyEnd_data();
+    void keepsTheUniverseAtAnOrderlyEnd();
+    void twoProgramsKeepTwoSessions();
+    void saysWhenThereIsNothingToRestore();
+    void keepsTheNewestTwenty();
+    void goesOnWhenNothingCanBeWritten_data();
+    void goesOnWhenNothingCanBeWritten();
+
+private:
+    QProcess *launch(const QStringList &arguments = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setChildProcessModifier(dieWithParent);
+        QProcessEnvironment env = x_.environment();
+        env.insert("XDG_STATE_HOME", home_->path());
+        process->setProcessEnvironment(env);
+        process->start(program_, arguments);
+        programs_.push_back(std::move(process));
+        return programs_.back().get();
+    }
+    // Starts the program and waits for its window, the only one on the screen;
+    // empty when it is there, else what went wrong.
+    QString launchShown(const QStringList &arguments = {})
+    {
+        // The window of a program that has ended can outlive it for a moment.
+        if (main_ && !x_.waitUntilGone(main_, "Ondrel", 10000))
+            return "the window of the program before is still there";
+        main_ = 0;
+        QProcess *p = launch(arguments);
+        if (!p->waitForStarted(5000))
+            return "the program did not start: " + p->errorString();
+        main_ = x_.waitForWindow("Ondrel", 20000);
+        if (!main_) {
+            p->waitForFinished(2000);
+            return QStringLiteral("no window named Ondrel appeared (the program %1; it said: %2)")
+                .arg(p->state() == QProcess::Running
+                         ? QStringLiteral("runs")
+                         : QStringLiteral("ended with status %1%2").arg(p->exitCode())
+                               .arg(p->exitStatus() == QProcess::CrashExit ? ", crashed" : ""),
+                     QString::fromLocal8Bit(p->readAllStandardError()));
+        }
+        if (!x_.focus(main_))
+            return "the window did not take the focus";
+        origin_ = x_.geometry(main_).topLeft();
+        return {};
+    }
+    bool click(QPoint client) { return x_.click(origin_ + client, 1); }
+    bool draw(const Cells &cells)
+    {
+        for (auto [x, y] : cells)
+            if (!click(cellCentre(x, y)))
+                return false;
+        return true;
+    }
+    // The cells shown blue, once the screen shows `expected` or after 10 s.
+    Cells shownCells(const Cells &expected)
+    {
+        Cells shown;
+        QDeadlineTimer deadline(10000);
+        do {
+            const QImage screen = x_.screenshot();
+            shown.clear();
+            for (int x = 0; x <= universe::Last; ++x)
+                for (int y = 0; y <= universe::Last; ++y)
+                    if (screen.pixel(origin_ + cellCentre(x, y)) == Blue)
+                        shown.insert({x, y});
+            if (shown == expected)
+                break;
+            QThread::msleep(200);
+        } while (!deadline.hasExpired());
+        return shown;
+    }
+    QRgb shownPixel(int x, int y) { return x_.screenshot().pixel(origin_ + cellCentre(x, y)); }
+    // The only session file, or the newest, once it holds `wanted` or after 10 s.
+    std::optional<State> keptWhen(const std::function<bool(const State &)> &wanted)
+    {
+        std::optional<State> state;
+        QDeadlineTimer deadline(10000);
+        do {
+            const QStringList files = sessions::sessionFiles(folder_);
+            state = files.isEmpty() ? std::nullopt : readKept(files.first());
+            if (state && wanted(*state))
+                break;
+            QThread::msleep(100);
+        } while (!deadline.hasExpired());
+        return state;
+    }
+    QString patternFile(const QString &name, const Cells &cells)
+    {
+        QFile file(home_->filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        for (auto [x, y] : cells)
+            file.write(QByteArray::number(x) + ',' + QByteArray::number(y) + "\r\n");
+        return file.fileName();
+    }
+    static int mode(const QString &path)
+    {
+        struct stat status;
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    }
+    bool ended(QProcess *p)
+    {
+        return p->waitForFinished(10000) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+    }
+    void restoreAndCheck(const Cells &drawn, int orlo, bool exactly, std::int64_t generations);
+    bool mountTmpfs(const char *options)
+    {
+        if (!QDir().mkpath(folder_))
+            return false;
+        mounted_ = ::mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs", 0, options) == 0;
+        return mounted_;
+    }
+
+    XSession x_;
+    QString program_;
+    std::unique_ptr<QTemporaryDir> home_;
+    QString folder_;
+    std::vector<std::unique_ptr<QProcess>> programs_;
+    unsigned long main_ = 0;
+    QPoint origin_;
+    bool mounted_ = false;
+};
+
+// `ondrel --restore` after the program before it has ended: the screen and the
+// new program's own session show a true generation of the drawn cells, in the
+// mode chosen; `exactly` asks for the given count itself.
+void KeptSessions::restoreAndCheck(const Cells &drawn, int orlo, bool exactly, std::int64_t generations)
+{
+    const QStringList before = sessions::sessionFiles(folder_);
+    QVERIFY(!before.isEmpty());
+    const QString shown = launchShown({"--restore"});
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    // The restored universe is the new program's first step, and so its session.
+    const std::optional<State> restored = keptWhen([&](const State &) {
+        return sessions::sessionFiles(folder_).size() > before.size();
+    });
+    QVERIFY(restored);
+    QVERIFY2(sessions::sessionFiles(folder_).size() > before.size(), "the restored program kept no session");
+    QCOMPARE(restored->orlo, orlo);
+    if (exactly)
+        QCOMPARE(restored->generations, generations);
+    QVERIFY(restored->generations >= generations);
+    QCOMPARE(cellsOf(*restored), evolved(drawn, orlo, restored->generations));
+    QCOMPARE(shownCells(cellsOf(*restored)), cellsOf(*restored));
+    // The open universe's frame is red.
+    QCOMPARE(shownPixel(0, 90) == Red, orlo == 1);
+}
+
+void KeptSessions::restoresAfterAKill_data()
+{
+    QTest::addColumn<QString>("after");
+    QTest::newRow("edits") << "edits";
+    QTest::newRow("a change of mode") << "mode";
+    QTest::newRow("in a run at full speed") << "run";
+}
+
+void KeptSessions::restoresAfterAKill()
+{
+    QFETCH(QString, after);
+    QCOMPARE(launchShown(), QString());
+    QProcess *first = programs_.back().get();
+    QVERIFY(click(ConfigButton));
+    QVERIFY(draw(Pentomino));
+    int orlo = 0;
+    if (after == "mode") {
+        QVERIFY(click(OpenOption));
+        orlo = 1;
+    }
+    if (after == "run") {
+        QVERIFY(click(StartButton));
+        // A second at least in which the run is kept; the kill comes between two writes.
+        QVERIFY(keptWhen([](const State &s) { return s.generations > 0; }));
+        QThread::msleep(1500);
+    } else {
+        const std::optional<State> state =
+            keptWhen([&](const State &s) { return cellsOf(s) == Pentomino && s.orlo == orlo; });
+        QVERIFY(state);
+        QCOMPARE(cellsOf(*state), Pentomino);
+    }
+    first->kill();
+    QVERIFY(first->waitForFinished(5000));
+    QCOMPARE(first->exitStatus(), QProcess::CrashExit);
+    restoreAndCheck(Pentomino, orlo, after != "run", after == "run" ? 1 : 0);
+}
+
+void KeptSessions::keepsTheUniverseAtAnOrderlyEnd_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("Exit") << "exit" << false;
+    QTest::newRow("a close request") << "close" << false;
+    QTest::newRow("SIGTERM") << "term" << false;
+    QTest::newRow("SIGHUP") << "hup" << false;
+    QTest::newRow("SIGTERM in a run") << "term" << true;
+    QTest::newRow("a close request in a run") << "close" << true;
+}
+
+// The end comes right after the last click: the write at the end keeps it.
+void KeptSessions::keepsTheUniverseAtAnOrderlyEnd()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, running);
+    QCOMPARE(launchShown(), QString());
+    QProcess *p = programs_.back().get();
+    QVERIFY(click(ConfigButton));
+    QVERIFY(draw(Pentomino));
+    if (running) {
+        QVERIFY(click(StartButton));
+        QThread::msleep(500);
+    }
+    if (end == "exit")
+        QVERIFY(click(ExitButton));
+    else if (end == "close")
+        QVERIFY(sendCloseRequest(qPrintable(x_.display()), main_));
+    else
+        QCOMPARE(::kill(pid_t(p->processId()), end == "term" ? SIGTERM : SIGHUP), 0);
+    QVERIFY2(ended(p), "the program did not end cleanly");
+    const QStringList files = sessions::sessionFiles(folder_);
+    QCOMPARE(files.size(), 1);
+    QVERIFY(!sessions::sessionIsLive(files.first()));
+    const std::optional<State> kept = readKept(files.first());
+    QVERIFY(kept);
+    if (!running) {
+        QCOMPARE(kept->generations, 0);
+        QCOMPARE(cellsOf(*kept), Pentomino);
+    } else {
+        QVERIFY(kept->generations > 0);
+        QCOMPARE(cellsOf(*kept), evolved(Pentomino, 0, kept->generations));
+    }
+    restoreAndCheck(Pentomino, 0, true, kept->generations);
+}
+
+// Each started with a pattern of its own, which is its first step.
+void KeptSessions::twoProgramsKeepTwoSessions()
+{
+    const Cells a = {{10, 10}, {11, 10}, {12, 10}}, b = {{150, 150}, {150, 151}, {151, 150}, {151, 151}};
+    QProcess *first = launch({patternFile("a.lif", a)});
+    QVERIFY(keptWhen([&](const State &s) { return cellsOf(s) == a; }));
+    QProcess *second = launch({patternFile("b.lif", b)});
+    QDeadlineTimer deadline(10000);
+    while (sessions::sessionFiles(folder_).size() < 2 && !deadline.hasExpired())
+        QThread::msleep(100);
+    QStringList files = sessions::sessionFiles(folder_);
+    QCOMPARE(files.size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(readKept(files[0]) && cellsOf(*readKept(files[0])) == b, 10000);
+    QCOMPARE(cellsOf(*readKept(files[1])), a);
+    QVERIFY(sessions::sessionIsLive(files[0]) && sessions::sessionIsLive(files[1]));
+    // Private to the user, whatever the umask lets others see.
+    QCOMPARE(mode(folder_), 0700);
+    for (const QString &file : files) {
+        QCOMPARE(mode(file), 0600);
+        QCOMPARE(mode(file + ".lock"), 0600);
+    }
+
+    // The first dies; with the second still running, its session is the one to restore.
+    first->kill();
+    QVERIFY(first->waitForFinished(5000));
+    QVERIFY(!sessions::sessionIsLive(files[1]));
+    QCOMPARE(sessions::lastEndedSession(folder_), files[1]);
+    QCOMPARE(::kill(pid_t(second->processId()), SIGTERM), 0);
+    QVERIFY(ended(second));
+    QCOMPARE(cellsOf(*readKept(files[0])), b);
+}
+
+// Only a running program's session is there: nothing to restore, and the
+// program starts as it always does, with an empty universe.
+void KeptSessions::saysWhenThereIsNothingToRestore()
+{
+    QProcess *running = launch({patternFile("a.lif", Pentomino)});
+    QVERIFY(keptWhen([&](const State &s) { return cellsOf(s) == Pentomino; }));
+    QCOMPARE(launchShown({"--restore"}), QString());
+    QProcess *restoring = programs_.back().get();
+    QByteArray said;
+    QDeadlineTimer deadline(10000);
+    while (!said.contains("to restore") && !deadline.hasExpired()) {
+        restoring->waitForReadyRead(200);
+        said += restoring->readAllStandardError();
+    }
+    QVERIFY2(said.contains(("no session to restore in \"" + folder_ + "\"").toLocal8Bit()), said.constData());
+    QCOMPARE(shownCells({}), Cells());
+    QCOMPARE(::kill(pid_t(running->processId()), SIGTERM), 0);
+    QVERIFY(ended(running));
+}
+
+// 25 sessions of programs that have ended, from the days before: once the
+// new program has kept its own, the newest 19 of them are left beside it.
+void KeptSessions::keepsTheNewestTwenty()
+{
+    QVERIFY(QDir().mkpath(folder_));
+    QStringList before;
+    for (int day = 1; day <= 25; ++day) {
+        const QString name = QStringLiteral("2026-11-%1_12-00-00_%2.rle").arg(day, 2, 10, QChar('0')).arg(500 + day);
+        QFile file(folder_ + '/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#CXRLE Gen=0\nx = 0, y = 0, rule = B3/S23:T181,181\n!\n");
+        before.prepend(file.fileName());
+    }
+    const Cells cells = {{40, 40}, {41, 40}, {42, 40}};
+    QProcess *p = launch({patternFile("row.lif", cells)});
+    QVERIFY(keptWhen([&](const State &s) { return cellsOf(s) == cells; }));
+    QTRY_COMPARE_WITH_TIMEOUT(sessions::sessionFiles(folder_).size(), qsizetype(20), 10000);
+    const QStringList after = sessions::sessionFiles(folder_);
+    QCOMPARE(after.mid(1), before.mid(0, 19));
+    QCOMPARE(cellsOf(*readKept(after.first())), cells);
+    QCOMPARE(::kill(pid_t(p->processId()), SIGTERM), 0);
+    QVERIFY(ended(p));
+}
+
+void KeptSessions::goesOnWhenNothingCanBeWritten_data()
+{
+    QTest::addColumn<QByteArray>("mount");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << QByteArray("size=8k,mode=0700") << "No space left on device";
+    QTest::newRow("read-only folder") << QByteArray("ro,mode=0700") << "Read-only file system";
+}
+
+void KeptSessions::goesOnWhenNothingCanBeWritten()
+{
+    QFETCH(QByteArray, mount);
+    QFETCH(QString, reason);
+    if (!mountTmpfs(mount.constData()))
+        QSKIP("a small file system cannot be mounted here");
+    if (!mount.startsWith("ro")) {
+        QFile filler(folder_ + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    QCOMPARE(launchShown(), QString());
+    QProcess *p = programs_.back().get();
+    QVERIFY(click(ConfigButton));
+    QVERIFY(draw({{20, 20}}));
+    QByteArray said;
+    QDeadlineTimer deadline(10000);
+    while (!said.contains("cannot be kept") && !deadline.hasExpired()) {
+        p->waitForReadyRead(200);
+        said += p->readAllStandardError();
+    }
+    QVERIFY2(said.contains(("cannot be kept in \"" + folder_ + "\": " + reason).toLocal8Bit()), said.constData());
+    QVERIFY(x_.key("Return"));  // the message's OK
+    QThread::msleep(300);
+    QVERIFY(x_.focus(main_));
+    const Cells more = {{20, 20}, {21, 20}, {22, 20}, {23, 21}};
+    QVERIFY(draw({{21, 20}, {22, 20}, {23, 21}}));
+    QCOMPARE(shownCells(more), more);
+    QThread::msleep(500);
+    said = p->readAllStandardError();
+    QVERIFY2(!said.contains("cannot be kept"), said.constData());  // said once only
+    QCOMPARE(p->state(), QProcess::Running);
+
+    // Room again: the session is kept from the next step on.
+    ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+    mounted_ = false;
+    QVERIFY(draw({{30, 30}}));
+    Cells all = more;
+    all.insert({30, 30});
+    const std::optional<State> kept = keptWhen([&](const State &s) { return cellsOf(s) == all; });
+    QVERIFY(kept);
+    QCOMPARE(cellsOf(*kept), all);
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    KeptSessions test;
+    return XSession::execTest(test, argc, argv);
+}
+#include "test_kept_sessions.moc"

@@ -1,0 +1,279 @@
+// The kept session, driven through the main window: every step the user takes
+// is in the session file soon after, a restored session comes back with its
+// mode and count, a write that fails is said once, the folder and files are
+// private, and the newest 20 sessions stay.
+
+#include "CounterReadOut.h"
+#include "MainWindowDriver.h"
+#include "SessionState.h"
+#include "SessionKeeping.h"
+#include "SessionStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+using State = universe::Universe::State;
+
+const QString AfterLoad = "1011011101";  // "Load" and OK
+
+bool writeFile(const QString &path, const std::string &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+}
+
+// What the session file holds, as the cells, mode and count of a state; the
+// live count is the window's own business until the next recount.
+QString kept(const QString &path)
+{
+    QString error;
+    const std::optional<State> state = sessions::readSession(path, &error);
+    if (!state)
+        return QStringLiteral("unreadable: ") + error;
+    return QString::fromStdString(sessions::formatSession(*state));
+}
+QString shown(const State &state) { return QString::fromStdString(sessions::formatSession(state)); }
+
+}  // namespace
+
+class SessionKeepingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        home_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(home_->isValid());
+        folder_ = home_->filePath(QStringLiteral("ondrel"));
+        window_ = std::make_unique<Ondrel>();
+        QVERIFY(ui().showActive());
+    }
+    void cleanup()
+    {
+        keeping_.reset();
+        window_.reset();
+        home_.reset();
+    }
+
+    void keepsEveryStep_data();
+    void keepsEveryStep();
+    void keepsNothingBeforeTheFirstStep();
+    void restoresTheNewestEndedSession_data();
+    void restoresTheNewestEndedSession();
+    void saysWhenThereIsNoSession();
+    void reportsAFailureOnceUntilAWriteWorks();
+    void folderAndFilesArePrivate();
+    void keepsTheNewestTwentySessions();
+
+private:
+    MainWindowDriver ui() const { return {*window_}; }
+    void keep(int runInterval = 1000)
+    {
+        keeping_ = std::make_unique<SessionKeeping>(*window_, folder_, runInterval);
+    }
+    int visibleMessages() const
+    {
+        int shown = 0;
+        for (QMessageBox *box : window_->findChildren<QMessageBox *>())
+            shown += box->isVisible();
+        return shown;
+    }
+    void closeMessages()
+    {
+        for (QMessageBox *box : window_->findChildren<QMessageBox *>())
+            box->close();
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<QTemporaryDir> home_;
+    QString folder_;
+    std::unique_ptr<Ondrel> window_;
+    std::unique_ptr<SessionKeeping> keeping_;
+};
+
+// Each kind of step, after a few cells drawn: the file follows the universe.
+void SessionKeepingTest::keepsEveryStep_data()
+{
+    QTest::addColumn<QString>("step");
+    for (const char *step : {"toggle", "Aperto", "Step", "Clear", "undo", "run"})
+        QTest::newRow(step) << QString::fromLatin1(step);
+}
+
+void SessionKeepingTest::keepsEveryStep()
+{
+    QFETCH(QString, step);
+    keep(3600 * 1000);  // only the steps themselves write
+    ui().click("Configura");
+    for (int x = 60; x <= 62; ++x)
+        ui().pressCell(x, 70);
+    QTRY_COMPARE(kept(keeping_->path()), shown(window_->universe().state()));
+    const State before = window_->universe().state();
+
+    if (step == "toggle")
+        ui().pressCell(10, 10);
+    else if (step == "Aperto")
+        ui().clickOption(1);
+    else if (step == "Step")
+        ui().click("Passo");
+    else if (step == "Clear")
+        ui().click("Cancella");
+    else if (step == "undo")
+        QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
+    else
+        ui().runFor(7);
+    QVERIFY(window_->universe().state() != before);
+    QTRY_COMPARE(kept(keeping_->path()), shown(window_->universe().state()));
+}
+
+void SessionKeepingTest::keepsNothingBeforeTheFirstStep()
+{
+    keep(10);
+    ui().click("Configura");
+    QTest::qWait(200);  // twenty turns of the run timer
+    QVERIFY(!QFileInfo::exists(keeping_->path()));
+    ui().pressCell(5, 5);
+    QTRY_VERIFY(QFileInfo::exists(keeping_->path()));
+}
+
+void SessionKeepingTest::restoresTheNewestEndedSession_data()
+{
+    QTest::addColumn<int>("orlo");
+    QTest::addColumn<qint64>("generations");
+    QTest::addColumn<QList<QPoint>>("cells");
+    QTest::newRow("cyclic, on the edges") << 0 << qint64(0) << QList<QPoint>{{0, 0}, {90, 180}, {180, 90}};
+    QTest::newRow("open, a count past 2^32") << 1 << (qint64(1) << 33) + 5 << QList<QPoint>{{1, 1}, {90, 90}, {91, 90}};
+}
+
+void SessionKeepingTest::restoresTheNewestEndedSession()
+{
+    QFETCH(int, orlo);
+    QFETCH(qint64, generations);
+    QFETCH(QList<QPoint>, cells);
+    QVERIFY(QDir().mkpath(folder_));
+    const State older = stateWith(0, 3, {{20, 20}});
+    const State newest = stateWith(orlo, generations, cells);
+    QVERIFY(writeFile(folder_ + "/2026-01-01_10-00-00_11.rle", sessions::formatSession(older)));
+    QVERIFY(writeFile(folder_ + "/2026-01-02_10-00-00_12.rle", sessions::formatSession(newest)));
+    // A newer session of a program still running is not the one to restore.
+    sessions::SessionWriter running(folder_, "2026-01-03_10-00-00_13.rle", {});
+    running.keep(stateWith(0, 9, {{30, 30}}));
+    QVERIFY(running.flush(5000));
+
+    keep();
+    QString said;
+    QVERIFY2(keeping_->restoreLast(&said), qPrintable(said));
+    QVERIFY(ui().option(orlo)->isChecked());
+    QVERIFY(!ui().option(1 - orlo)->isChecked());
+    // A count too long for its box is shown short; its tooltip has it exactly.
+    const QString count = ui().text("Iterazioni");
+    QVERIFY2(count == QString::number(generations) || count == CounterReadOut::compact(generations), qPrintable(count));
+    QVERIFY2(ui().readOut("Iterazioni")->toolTip().contains(QLocale().toString(generations)) ||
+                 ui().readOut("Iterazioni")->toolTip().contains(QString::number(generations)),
+             qPrintable(ui().readOut("Iterazioni")->toolTip()));
+    QCOMPARE(window_->universe().generations(), generations);
+    QCOMPARE(ui().text("Cellule"), QString::number(cells.size()));
+    QCOMPARE(ui().liveCells(), cells);
+    for (const QPoint &c : cells)
+        QVERIFY(ui().markerShown(c.x(), c.y()));
+    QCOMPARE(window_->markerColor(universe::markerIndex(0, 90)) == QColor(Qt::red), orlo == 1);
+    QCOMPARE(ui().commandStates(), AfterLoad);
+    // The restored universe is this program's session from now on.
+    QTRY_COMPARE(kept(keeping_->path()), shown(newest));
+    // Undo takes the universe back to the empty one it started with.
+    QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(ui().liveCells().isEmpty());
+}
+
+void SessionKeepingTest::saysWhenThereIsNoSession()
+{
+    keep();
+    QString said;
+    QVERIFY(!keeping_->restoreLast(&said));
+    QVERIFY2(said.contains("no session to restore") && said.contains(folder_), qPrintable(said));
+    QCOMPARE(ui().commandStates().left(4), QStringLiteral("0001"));  // as at start-up
+}
+
+// The state folder's place is taken by a file: no folder can be made there.
+void SessionKeepingTest::reportsAFailureOnceUntilAWriteWorks()
+{
+    QVERIFY(writeFile(folder_, "not a folder"));
+    keep();
+    ui().click("Configura");
+    ui().pressCell(10, 10);
+    QTRY_COMPARE(visibleMessages(), 1);
+    QString text;
+    for (QMessageBox *box : window_->findChildren<QMessageBox *>())
+        text = box->text();
+    QVERIFY2(text.contains(folder_) && text.contains("not a folder"), qPrintable(text));
+    closeMessages();
+    ui().pressCell(11, 10);
+    ui().pressCell(12, 10);
+    QTest::qWait(300);
+    QCOMPARE(visibleMessages(), 0);
+    QVERIFY(ui().live(10, 10) && ui().live(11, 10) && ui().live(12, 10));  // the universe is all there
+
+    // Once the folder can be made, the session is kept again...
+    QVERIFY(QFile::remove(folder_));
+    ui().pressCell(13, 10);
+    QTRY_COMPARE(kept(keeping_->path()), shown(window_->universe().state()));
+    // ...and a new failure is said again.
+    QVERIFY(QDir(folder_).removeRecursively());
+    QVERIFY(writeFile(folder_, "not a folder"));
+    ui().pressCell(14, 10);
+    QTRY_COMPARE(visibleMessages(), 1);
+}
+
+void SessionKeepingTest::folderAndFilesArePrivate()
+{
+    const mode_t before = ::umask(022);
+    keep();
+    ui().click("Configura");
+    ui().pressCell(10, 10);
+    QTRY_VERIFY(QFileInfo::exists(keeping_->path()));
+    ::umask(before);
+    const auto mode = [](const QString &path) {
+        struct stat status;
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    };
+    QCOMPARE(mode(folder_), 0700);
+    QCOMPARE(mode(keeping_->path()), 0600);
+    QCOMPARE(mode(keeping_->path() + ".lock"), 0600);
+}
+
+// 25 ended sessions from before and one whose program still runs, the oldest of all.
+void SessionKeepingTest::keepsTheNewestTwentySessions()
+{
+    QVERIFY(QDir().mkpath(folder_));
+    const std::string old = sessions::formatSession(stateWith(0, 1, {{1, 1}}));
+    QStringList ended;
+    for (int i = 0; i < 25; ++i) {
+        const QString name = QStringLiteral("2025-06-%1_08-00-00_%2.rle").arg(i + 1, 2, 10, QChar('0')).arg(100 + i);
+        QVERIFY(writeFile(folder_ + '/' + name, old));
+        QVERIFY(writeFile(folder_ + '/' + name + ".lock", ""));
+        ended.prepend(name);  // newest first
+    }
+    sessions::SessionWriter running(folder_, "2024-01-01_00-00-00_99.rle", {});
+    running.keep(stateWith(0, 9, {{30, 30}}));
+    QVERIFY(running.flush(5000));
+
+    keep();
+    ui().click("Configura");
+    ui().pressCell(10, 10);
+    QTRY_VERIFY(QFileInfo::exists(keeping_->path()));
+    const QStringList expected = QStringList{QFileInfo(keeping_->path()).fileName()} + ended.mid(0, 19) +
+                                 QStringList{"2024-01-01_00-00-00_99.rle"};
+    QTRY_COMPARE(QDir(folder_).entryList({"*.rle"}, QDir::Files, QDir::Name | QDir::Reversed), expected);
+    for (const QString &gone : ended.mid(19))
+        QVERIFY2(!QFileInfo::exists(folder_ + '/' + gone + ".lock"), qPrintable(gone));
+}
+
+QTEST_MAIN(SessionKeepingTest)
+#include "test_session_keeping.moc"
