@@ -38,7 +38,10 @@ struct ReadOutcome {
 ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadProgress *progress = nullptr);
 
 // Writes `bytes` as the file at `path`: empty on success, otherwise the reason.
-QString savePatternFile(const QString &path, const std::string &bytes);
+// The new file replaces the old one (hard links to the old one keep the old
+// bytes) and takes its mode, owner and group; where the owner cannot be kept
+// the save still succeeds and *note says so.
+QString savePatternFile(const QString &path, const std::string &bytes, QString *note = nullptr);
 
 // Whether the load dialog lists this entry: a regular file, judged after
 // following links, so a link to a FIFO or a device never shows up.

@@ -1,5 +1,7 @@
 #include "PatternTransfer.h"
 
+#include <QFileInfo>
+
 #include "PatternFile.h"
 #include "PatternFormat.h"
 #include "UniverseLink.h"
@@ -104,6 +106,9 @@ QString WritePattern(const UniverseLink &universe, const QString &path)
         return universe.markerVisible(x * (bound + 1) + y + 1);
     });
 
-    const QString why = savePatternFile(path, bytes);
-    return why.isEmpty() ? QString() : cannotSave(path, why);
+    QString note;
+    const QString why = savePatternFile(path, bytes, &note);
+    if (!why.isEmpty())
+        return cannotSave(path, why);
+    return note.isEmpty() ? QString() : QStringLiteral("\"%1\": %2.").arg(QFileInfo(path).fileName(), note);
 }

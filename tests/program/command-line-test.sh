@@ -32,4 +32,13 @@ a.lif b.lif|2|stderr|only one pattern file can be loaded
 --bogus|2|stderr|unknown option --bogus
 a.lif -x|2|stderr|Usage: 
 TABLE
+
+# Output that cannot be written is a failure, said on standard error.
+for words in --help --version; do
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" $words >/dev/full 2>"$err"
+    got=$?
+    [[ $got -ne 0 ]] || fail "ondrel $words >/dev/full: exit status 0"
+    grep -qF "cannot write to standard output" "$err" || fail "ondrel $words >/dev/full: $(cat "$err")"
+    echo "ok: ondrel $words >/dev/full -> $got"
+done
 echo "1 passed, 0 failed"

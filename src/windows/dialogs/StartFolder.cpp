@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QString startFolder(const QString &programFolder, bool programFolderWritable,
@@ -24,9 +25,23 @@ static bool mayWriteIn(const QString &folder)
     return faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+// The toolkit finds the documents folder in the user's folder settings; a
+// settings file that is a FIFO or a device would hold the read for as long
+// as nothing writes to it, so only a regular file (or none) is asked.
+static bool folderSettingsReadable()
+{
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString folder = QDir::isAbsolutePath(config) ? config : QDir::homePath() + QStringLiteral("/.config");
+    struct stat status;
+    const QByteArray settings = QFile::encodeName(folder + QStringLiteral("/user-dirs.dirs"));
+    return ::stat(settings.constData(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
 QString startFolderFor(const QString &programFolder)
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = folderSettingsReadable()
+                                  ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                  : QString();
     return startFolder(programFolder, mayWriteIn(programFolder),
                        QFileInfo(documents).isDir() ? documents : QString(), QDir::homePath());
 }
