@@ -10,7 +10,16 @@
 
 namespace {
 
-QString shownName(const QString &path) { return QDir::toNativeSeparators(path); }
+// A name too long to read in a message keeps its start and its end, where
+// the folder and the file are.
+QString shownName(const QString &path)
+{
+    enum { Longest = 100, KeptEachSide = 48 };
+    const QString name = QDir::toNativeSeparators(path);
+    if (name.size() <= Longest)
+        return name;
+    return name.left(KeptEachSide) + QChar(0x2026) + name.right(KeptEachSide);
+}
 
 QString cannotLoad(const QString &path, const QString &why)
 {

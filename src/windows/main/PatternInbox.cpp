@@ -1,5 +1,6 @@
 #include "PatternInbox.h"
 
+#include "ClipboardText.h"
 #include "Controls.h"
 #include "LoadProgress.h"
 #include "PatternTransfer.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -15,6 +17,8 @@
 #include <QShortcut>
 #include <QUrl>
 #include <QWidget>
+
+#include <climits>
 
 PatternInbox::PatternInbox(Host &host) : QObject(host.window()), host_(host)
 {
@@ -31,8 +35,12 @@ void PatternInbox::paste()
 {
     if (!host_.canLoad())
         return;
-    const QMimeData *data = QApplication::clipboard()->mimeData();
-    const QByteArray text = data ? data->text().toUtf8() : QByteArray();
+    const QByteArray text = patternTextOf(QApplication::clipboard()->mimeData());
+    // An empty clipboard is no empty pattern: it changes nothing.
+    if (text.isEmpty()) {
+        showWarning(host_.window(), QStringLiteral("Cannot paste: the clipboard holds no pattern text."));
+        return;
+    }
     loaded(ReadPatternText(host_.universeLink(), text));
 }
 
@@ -97,5 +105,14 @@ void PatternInbox::dropped(const QList<QUrl> &urls)
         showWarning(host_.window(), QStringLiteral("Cannot load what was dropped: only a pattern file on this computer can be loaded."));
         return;
     }
-    loadFile(QDir::toNativeSeparators(urls.first().toLocalFile()));
+    // No file name is longer than the system's limit on a path; a longer
+    // address is refused before it is looked at any further.
+    const QString path = urls.first().toLocalFile();
+    if (path.size() >= PATH_MAX || QFile::encodeName(path).size() >= PATH_MAX) {
+        showWarning(host_.window(), QStringLiteral("Cannot load what was dropped: its file name is longer than any "
+                                                   "this computer allows (%1 bytes).")
+                                        .arg(PATH_MAX - 1));
+        return;
+    }
+    loadFile(QDir::toNativeSeparators(path));
 }
