@@ -33,6 +33,15 @@ LoadProgress::LoadProgress(QWidget *parent, const QString &text, std::optional<s
     sinceStart_.start();
 }
 
+std::unique_ptr<LoadProgress> LoadProgress::forTransfer(QWidget *parent, const QString &text)
+{
+    auto progress = std::make_unique<LoadProgress>(parent, text);
+    progress->turnFromStart_ = true;
+    progress->sinceEvents_.start();
+    progress->holdOtherWindows();
+    return progress;
+}
+
 LoadProgress::~LoadProgress()
 {
     delete dialog_.data();
@@ -57,8 +66,13 @@ bool LoadProgress::carryOn(qint64 bytesRead, qint64 fileSize)
     // Until the dialog is up nothing is delivered: no click may reach a
     // window in the middle of a read that does not show.
     if (!dialog_) {
-        if (sinceStart_.elapsed() < showAfter_.count())
-            return true;
+        if (sinceStart_.elapsed() < showAfter_.count()) {
+            if (!turnFromStart_ || sinceEvents_.elapsed() < EventsEveryMs)
+                return true;
+            QCoreApplication::processEvents();
+            sinceEvents_.start();
+            return !closeAfterwards_;
+        }
         show();
     } else if (sinceEvents_.elapsed() < EventsEveryMs) {
         return true;
@@ -96,10 +110,10 @@ static bool isUserInput(QEvent::Type type)
 
 bool LoadProgress::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!watched->isWidgetType() || !dialog_)
+    if (!watched->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(watched);
-    if (widget->window() == dialog_)
+    if (dialog_ && widget->window() == dialog_)
         return false;
     if (event->type() == QEvent::Close && widget->isWindow()) {
         event->ignore();

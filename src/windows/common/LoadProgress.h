@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QProgressDialog;
@@ -26,6 +27,11 @@ public:
     // showAfter: how long a read goes before it shows; by default half a
     // second, or what setDefaultDelay set.
     LoadProgress(QWidget *parent, const QString &text, std::optional<std::chrono::milliseconds> showAfter = {});
+
+    // A transfer from another program, which may take any time to answer:
+    // the event loop turns from its start, with the windows' input held,
+    // and the dialog shows when it lasts.
+    static std::unique_ptr<LoadProgress> forTransfer(QWidget *parent, const QString &text);
     ~LoadProgress() override;
     LoadProgress(const LoadProgress &) = delete;
     LoadProgress &operator=(const LoadProgress &) = delete;
@@ -52,4 +58,5 @@ private:
     QElapsedTimer sinceEvents_;
     QPointer<QProgressDialog> dialog_;
     QPointer<QWidget> closeAfterwards_;  // asked to close during the read
+    bool turnFromStart_ = false;
 };

@@ -41,10 +41,14 @@ QByteArray unlessBlank(const QString &text)
 
 QByteArray patternTextOf(const QStringList &formats, const std::function<QByteArray(const QString &)> &dataOf)
 {
-    for (const QString &format : formats)
-        if (format == QLatin1String("text/plain") || format.startsWith(QLatin1String("text/plain;charset=utf-8"),
-                                                                        Qt::CaseInsensitive))
+    for (const QString &format : formats) {
+        if (format == QLatin1String("text/plain") || format == QLatin1String("UTF8_STRING")
+            || format == QLatin1String("TEXT")
+            || format.startsWith(QLatin1String("text/plain;charset=utf-8"), Qt::CaseInsensitive))
             return unlessBlank(QString::fromUtf8(dataOf(format)));
+        if (format == QLatin1String("STRING"))  // X's Latin-1 text
+            return unlessBlank(QString::fromLatin1(dataOf(format)));
+    }
     for (const QString &format : formats)
         if (const auto encoding = utf16Form(format)) {
             QStringDecoder decode(*encoding);

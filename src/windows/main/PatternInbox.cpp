@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "LoadProgress.h"
 #include "PatternTransfer.h"
+#include "SelectionTransfer.h"
 #include "UniverseLink.h"
 
 #include <QApplication>
@@ -20,6 +21,35 @@
 
 #include <climits>
 
+namespace {
+
+// The forms of text a clipboard owner may offer, the most faithful first.
+const QList<QByteArray> ClipboardTextForms = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain;charset=UTF-8",
+                                              "text/plain;charset=utf-16", "text/plain", "STRING", "TEXT"};
+// A list of file addresses longer than this holds no file name of this computer.
+constexpr qint64 MaxDroppedAddressBytes = 16 * 1024;
+
+QList<QUrl> urlsOf(const QByteArray &uriList)
+{
+    QList<QUrl> urls;
+    for (const QByteArray &line : uriList.split('\n')) {
+        const QByteArray address = line.trimmed();
+        if (!address.isEmpty() && !address.startsWith('#'))
+            urls << QUrl::fromEncoded(address);
+    }
+    return urls;
+}
+
+}  // namespace
+
+SelectionTransfer PatternInbox::fetchOffered(const QByteArray &selection, const QList<QByteArray> &forms,
+                                             qint64 maxBytes)
+{
+    const std::unique_ptr<LoadProgress> progress =
+        LoadProgress::forTransfer(host_.window(), QStringLiteral("Waiting for the other program's data"));
+    return fetchSelection(selection, forms, *progress, maxBytes);
+}
+
 PatternInbox::PatternInbox(Host &host) : QObject(host.window()), host_(host)
 {
     QWidget &window = *host.window();
@@ -35,7 +65,24 @@ void PatternInbox::paste()
 {
     if (!host_.canLoad())
         return;
-    const QByteArray text = patternTextOf(QApplication::clipboard()->mimeData());
+    QByteArray text;
+    QClipboard *clipboard = QApplication::clipboard();
+    // What this program copied needs no other program's answer.
+    const SelectionTransfer transfer =
+        clipboard->ownsClipboard() ? SelectionTransfer{} : fetchOffered("CLIPBOARD", ClipboardTextForms, MaxTransferBytes);
+    switch (transfer.status) {
+    case SelectionTransfer::Unavailable:
+        text = patternTextOf(clipboard->mimeData());
+        break;
+    case SelectionTransfer::Received:
+        text = patternTextOf({QString::fromLatin1(transfer.target)}, [&](const QString &) { return transfer.bytes; });
+        break;
+    case SelectionTransfer::Cancelled:
+        return;
+    default:
+        showWarning(host_.window(), QStringLiteral("Cannot paste: %1.").arg(transferProblem(transfer)));
+        return;
+    }
     // An empty clipboard is no empty pattern: it changes nothing.
     if (text.isEmpty()) {
         showWarning(host_.window(), QStringLiteral("Cannot paste: the clipboard holds no pattern text."));
@@ -89,6 +136,33 @@ bool PatternInbox::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         drop->acceptProposedAction();
+        // Dragged from another program, the addresses come as clipboard
+        // text does, without holding the window.
+        if (!drop->source()) {
+            const SelectionTransfer transfer = fetchOffered("XdndSelection", {"text/uri-list"}, MaxDroppedAddressBytes);
+            switch (transfer.status) {
+            case SelectionTransfer::Unavailable:
+                break;
+            case SelectionTransfer::Received:
+                dropped(urlsOf(transfer.bytes));
+                return true;
+            case SelectionTransfer::Cancelled:
+                return true;
+            case SelectionTransfer::TooLarge:
+                showWarning(host_.window(),
+                            QStringLiteral("Cannot load what was dropped: its file name is longer than any this "
+                                           "computer allows (%1 bytes).")
+                                .arg(PATH_MAX - 1));
+                return true;
+            case SelectionTransfer::Silent:
+                showWarning(host_.window(),
+                            QStringLiteral("Cannot load what was dropped: %1.").arg(transferProblem(transfer)));
+                return true;
+            case SelectionTransfer::NoData:
+                dropped({});
+                return true;
+            }
+        }
         dropped(drop->mimeData()->urls());
         return true;
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 class QWidget;
+struct SelectionTransfer;
 class UniverseLink;
 
 // The ways a pattern comes into the universe besides the Load dialog: a paste
@@ -39,6 +41,8 @@ protected:
 
 private:
     void dropped(const QList<QUrl> &urls);
+    // Another program's data, the window answering meanwhile.
+    SelectionTransfer fetchOffered(const QByteArray &selection, const QList<QByteArray> &forms, qint64 maxBytes);
     // A refused pattern changes nothing and says why.
     void loaded(const QString &message);
 
