@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "Ondrel.h"
+#include "FileName.h"
 #include "SaveJournal.h"
 #include "SessionBus.h"
 
@@ -57,7 +58,8 @@ int main(int argc, char *argv[])
     // On an X display without a window manager nothing else gives it the keyboard.
     window.activateWindow();
     if (!request.file.empty()) {
-        const QString file = QString::fromLocal8Bit(request.file.c_str());
+        // The name's own bytes, whatever they are.
+        const QString file = pathFromBytes(QByteArray::fromStdString(request.file));
         QTimer::singleShot(0, &window, [&window, file] { window.loadFromCommandLine(file); });
     }
     return app.exec();

@@ -1,13 +1,15 @@
 #include "PatternFile.h"
 
+#include "FileName.h"
 #include "PatternFormat.h"
 #include "SaveJournal.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QDir>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,7 +122,7 @@ bool plantedLink(const QByteArray &link)
     struct stat linkStatus, folderStatus;
     if (::lstat(link.constData(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode))
         return false;
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(link)).absolutePath());
+    const QByteArray folder = bytesOfPath(folderOf(pathFromBytes(link)));
     if (::stat(folder.constData(), &folderStatus) != 0)
         return false;
     const bool openToAll = (folderStatus.st_mode & S_ISVTX) && (folderStatus.st_mode & S_IWOTH);
@@ -131,15 +133,25 @@ bool plantedLink(const QByteArray &link)
 // editors do; empty, with the reason, when a link on the way is not followed.
 QString savedFile(const QString &path, QString &why)
 {
-    QFileInfo info(path);
-    for (int depth = 0; info.isSymLink() && depth < MaxLinkDepth; ++depth) {
-        if (plantedLink(QFile::encodeName(info.absoluteFilePath()))) {
-            why = QStringLiteral("\"%1\" is a link owned by another user: not followed").arg(info.fileName());
+    QString current = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
+    for (int depth = 0; depth < MaxLinkDepth; ++depth) {
+        const QByteArray name = bytesOfPath(current);
+        struct stat status;
+        if (::lstat(name.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+            break;
+        if (plantedLink(name)) {
+            why = QStringLiteral("\"%1\" is a link owned by another user: not followed")
+                      .arg(readablePath(fileNameOf(current)));
             return {};
         }
-        info.setFile(info.symLinkTarget());
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(name.constData(), target, sizeof target - 1);
+        if (length < 0)
+            break;
+        const QString to = pathFromBytes(QByteArray(target, int(length)));
+        current = QDir::cleanPath(QDir::isAbsolutePath(to) ? to : folderOf(current) + QLatin1Char('/') + to);
     }
-    return info.absoluteFilePath();
+    return current;
 }
 
 // The replaced file's owner and group go to its replacement where this user
@@ -163,9 +175,9 @@ QString keepOwner(int fd, const struct stat &old)
 // file system's limit must not fail for the temporary name alone.
 int createTemporary(const QString &target, mode_t mode, QByteArray &name)
 {
-    const QString folder = QFileInfo(target).absolutePath();
+    const QString folder = folderOf(target);
     for (int attempt = 0; attempt < TemporaryNameTries; ++attempt) {
-        name = QFile::encodeName(folder + QLatin1Char('/')) + SaveTemporaryPrefix
+        name = bytesOfPath(folder + QLatin1Char('/')) + SaveTemporaryPrefix
                + QByteArray::number(::getpid()) + '-'
                + QByteArray::number(QRandomGenerator::global()->generate(), 16);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -182,7 +194,7 @@ ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadPr
 {
     // O_NONBLOCK: opening a FIFO or a terminal must not wait for the other
     // end; O_NOCTTY: a terminal never becomes the program's own.
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = bytesOfPath(path);
     const Descriptor file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status;
     if (file.get() < 0) {
@@ -235,13 +247,13 @@ ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadPr
 
 QString savePatternFile(const QString &path, const std::string &bytes, QString *note)
 {
-    if (QFileInfo(path).isDir())
+    if (isFolder(path))
         return QStringLiteral("a folder has that name");
     QString notFollowed;
     const QString target = savedFile(path, notFollowed);
     if (target.isEmpty())
         return notFollowed;
-    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray targetName = bytesOfPath(target);
 
     struct stat old;
     const bool replacing = ::stat(targetName.constData(), &old) == 0;
@@ -291,4 +303,3 @@ QString savePatternFile(const QString &path, const std::string &bytes, QString *
     return {};
 }
 
-bool isListedPatternFile(const QFileInfo &entry) { return entry.isFile(); }

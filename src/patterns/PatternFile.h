@@ -5,8 +5,6 @@
 
 #include <string>
 
-class QFileInfo;
-
 namespace pattern {
 class Reader;
 }
@@ -43,6 +41,3 @@ ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadPr
 // the save still succeeds and *note says so.
 QString savePatternFile(const QString &path, const std::string &bytes, QString *note = nullptr);
 
-// Whether the load dialog lists this entry: a regular file, judged after
-// following links, so a link to a FIFO or a device never shows up.
-bool isListedPatternFile(const QFileInfo &entry);

@@ -1,7 +1,7 @@
 #include "PatternTransfer.h"
 
-#include <QFileInfo>
 
+#include "FileName.h"
 #include "PatternFile.h"
 #include "PatternFormat.h"
 #include "UniverseLink.h"
@@ -15,7 +15,7 @@ namespace {
 QString shownName(const QString &path)
 {
     enum { Longest = 100, KeptEachSide = 48 };
-    const QString name = QDir::toNativeSeparators(path);
+    const QString name = readablePath(path);
     if (name.size() <= Longest)
         return name;
     return name.left(KeptEachSide) + QChar(0x2026) + name.right(KeptEachSide);
@@ -119,5 +119,5 @@ QString WritePattern(const UniverseLink &universe, const QString &path)
     const QString why = savePatternFile(path, bytes, &note);
     if (!why.isEmpty())
         return cannotSave(path, why);
-    return note.isEmpty() ? QString() : QStringLiteral("\"%1\": %2.").arg(QFileInfo(path).fileName(), note);
+    return note.isEmpty() ? QString() : QStringLiteral("\"%1\": %2.").arg(readablePath(fileNameOf(path)), note);
 }

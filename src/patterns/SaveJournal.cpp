@@ -1,5 +1,7 @@
 #include "SaveJournal.h"
 
+#include "FileName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +18,7 @@ namespace {
 
 QByteArray journalFolder()
 {
-    return QFile::encodeName(programStateFolder() + QStringLiteral("/saves"));
+    return bytesOfPath(programStateFolder() + QStringLiteral("/saves"));
 }
 
 // Each folder on the way is the user's alone, as the state folder should be.
@@ -73,8 +75,8 @@ void removeTemporary(const QByteArray &path, pid_t writer)
 
 QString programStateFolder()
 {
-    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    const QString base = QDir::isAbsolutePath(state) ? state : QDir::homePath() + QStringLiteral("/.local/state");
+    const QString state = pathFromBytes(qgetenv("XDG_STATE_HOME"));
+    const QString base = QDir::isAbsolutePath(state) ? state : homeFolder() + QStringLiteral("/.local/state");
     return QDir::cleanPath(base + QStringLiteral("/ondrel"));
 }
 
@@ -105,11 +107,10 @@ SaveJournalEntry::~SaveJournalEntry()
 int removeAbandonedSaveTemporaries(int minimumAgeSeconds)
 {
     const QByteArray folder = journalFolder();
-    const QDir journal(QFile::decodeName(folder));
     int removed = 0;
     const time_t now = ::time(nullptr);
-    for (const QString &name : journal.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QByteArray entryName = QFile::encodeName(name);
+    for (const FolderEntry &listed : folderEntries(pathFromBytes(folder))) {
+        const QByteArray entryName = bytesOfPath(listed.name);
         const QByteArray entry = folder + '/' + entryName;
         struct stat status;
         if (::lstat(entry.constData(), &status) != 0 || !S_ISREG(status.st_mode))

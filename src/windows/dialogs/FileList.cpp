@@ -1,8 +1,8 @@
 #include "FileList.h"
 
-#include "PatternFile.h"
+#include "FileName.h"
 
-#include <QDir>
+#include <algorithm>
 
 FileList::FileList(QWidget *parent) : QListWidget(parent)
 {
@@ -14,13 +14,24 @@ void FileList::setFolder(const QString &folder)
     folder_ = folder;
     clear();
     // The program's own files and the two formats most patterns are shared
-    // in. Name filters ignore case, so "GLIDER.LIF" from older collections is
-    // listed too. QDir::Files alone also passes links to FIFOs and devices.
-    const QStringList patterns{QStringLiteral("*.lif"), QStringLiteral("*.rle"), QStringLiteral("*.cells")};
-    const QFileInfoList entries = QDir(folder).entryInfoList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &entry : entries)
-        if (isListedPatternFile(entry))
-            addItem(entry.fileName());
+    // in, whatever the case, so "GLIDER.LIF" from older collections is
+    // listed too; only regular files, so no link to a FIFO or a device.
+    const QStringList suffixes{QStringLiteral(".lif"), QStringLiteral(".rle"), QStringLiteral(".cells")};
+    QList<FolderEntry> entries = folderEntries(folder);
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry &a, const FolderEntry &b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    for (const FolderEntry &entry : entries) {
+        const bool pattern = std::any_of(suffixes.begin(), suffixes.end(), [&](const QString &suffix) {
+            return entry.name.endsWith(suffix, Qt::CaseInsensitive) && entry.name.size() > suffix.size();
+        });
+        if (!pattern || !entry.regularFile || entry.name.startsWith(QLatin1Char('.')))
+            continue;
+        // A name that is not all text shows its odd bytes; the item keeps
+        // the name itself.
+        auto *item = new QListWidgetItem(readablePath(entry.name), this);
+        item->setData(Qt::UserRole, entry.name);
+    }
     clearSelection();
     setCurrentItem(nullptr);
 }
@@ -28,5 +39,5 @@ void FileList::setFolder(const QString &folder)
 QString FileList::selectedName() const
 {
     const QList<QListWidgetItem *> selected = selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+    return selected.isEmpty() ? QString() : selected.first()->data(Qt::UserRole).toString();
 }

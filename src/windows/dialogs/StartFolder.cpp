@@ -1,5 +1,7 @@
 #include "StartFolder.h"
 
+#include "FileName.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -22,7 +24,7 @@ QString startFolder(const QString &programFolder, bool programFolderWritable,
 // user, the one the files would be written as.
 static bool mayWriteIn(const QString &folder)
 {
-    return faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    return faccessat(AT_FDCWD, bytesOfPath(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 // The toolkit finds the documents folder in the user's folder settings; a
@@ -30,10 +32,10 @@ static bool mayWriteIn(const QString &folder)
 // as nothing writes to it, so only a regular file (or none) is asked.
 static bool folderSettingsReadable()
 {
-    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    const QString folder = QDir::isAbsolutePath(config) ? config : QDir::homePath() + QStringLiteral("/.config");
+    const QString config = pathFromBytes(qgetenv("XDG_CONFIG_HOME"));
+    const QString folder = QDir::isAbsolutePath(config) ? config : homeFolder() + QStringLiteral("/.config");
     struct stat status;
-    const QByteArray settings = QFile::encodeName(folder + QStringLiteral("/user-dirs.dirs"));
+    const QByteArray settings = bytesOfPath(folder + QStringLiteral("/user-dirs.dirs"));
     return ::stat(settings.constData(), &status) != 0 || S_ISREG(status.st_mode);
 }
 
@@ -43,7 +45,7 @@ QString startFolderFor(const QString &programFolder)
                                   ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                                   : QString();
     return startFolder(programFolder, mayWriteIn(programFolder),
-                       QFileInfo(documents).isDir() ? documents : QString(), QDir::homePath());
+                       isFolder(documents) ? documents : QString(), homeFolder());
 }
 
 QString classicPatternFolder(const QString &programFolder)
@@ -52,7 +54,7 @@ QString classicPatternFolder(const QString &programFolder)
     for (const QString &folder : {QDir(programFolder).filePath(QStringLiteral(ONDREL_PATTERN_DIR_FROM_PROGRAM)),
                                   QStringLiteral(ONDREL_PATTERN_DIR)}) {
         const QString clean = QDir::cleanPath(folder);
-        if (QFileInfo(clean).isDir())
+        if (isFolder(clean))
             return clean;
     }
     return QString();

@@ -1,6 +1,7 @@
 #include "PatternInbox.h"
 
 #include "ClipboardText.h"
+#include "FileName.h"
 #include "Controls.h"
 #include "LoadProgress.h"
 #include "PatternTransfer.h"
@@ -102,7 +103,7 @@ void PatternInbox::loadFile(const QString &path)
 {
     if (!host_.canLoad())
         return;
-    LoadProgress progress(host_.window(), QStringLiteral("Loading %1").arg(QFileInfo(path).fileName()));
+    LoadProgress progress(host_.window(), QStringLiteral("Loading %1").arg(readablePath(fileNameOf(path))));
     bool cancelled = false;
     const QString message = ReadPattern(host_.universeLink(), path, &progress, &cancelled);
     if (!cancelled)
@@ -181,8 +182,9 @@ void PatternInbox::dropped(const QList<QUrl> &urls)
     }
     // No file name is longer than the system's limit on a path; a longer
     // address is refused before it is looked at any further.
-    const QString path = urls.first().toLocalFile();
-    if (path.size() >= PATH_MAX || QFile::encodeName(path).size() >= PATH_MAX) {
+    // The address's own bytes: a name that is not UTF-8 stays as it is.
+    const QString path = pathFromBytes(QByteArray::fromPercentEncoding(urls.first().path(QUrl::FullyEncoded).toLatin1()));
+    if (path.size() >= PATH_MAX || bytesOfPath(path).size() >= PATH_MAX) {
         showWarning(host_.window(), QStringLiteral("Cannot load what was dropped: its file name is longer than any "
                                                    "this computer allows (%1 bytes).")
                                         .arg(PATH_MAX - 1));
