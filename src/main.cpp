@@ -1,18 +1,33 @@
 #include "CommandLine.h"
 #include "Headless.h"
 #include "Ondrel.h"
+#include "FileName.h"
+#include "SaveJournal.h"
 #include "SessionBus.h"
 #include "SessionKeeping.h"
 
 #include <QApplication>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 std::vector<std::string> wordsAfterName(int argc, char *argv[])
 {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+// What was asked for must reach its reader: output that cannot be written
+// (a full disk, a closed pipe) is a failure, said on standard error.
+int printed(const std::string &program, const std::string &text)
+{
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program.c_str(), std::strerror(errno));
+    return 1;
 }
 
 }  // namespace
@@ -23,11 +38,9 @@ int main(int argc, char *argv[])
     const commandline::Request request = commandline::parse(wordsAfterName(argc, argv));
     switch (request.action) {
     case commandline::Request::Help:
-        std::fputs(commandline::usage(program).c_str(), stdout);
-        return 0;
+        return printed(program, commandline::usage(program));
     case commandline::Request::Version:
-        std::fputs(commandline::version().c_str(), stdout);
-        return 0;
+        return printed(program, commandline::version());
     case commandline::Request::Usage:
         std::fprintf(stderr, "%s: %s\n%s", program.c_str(), request.problem.c_str(),
                      commandline::usage(program).c_str());
@@ -40,6 +53,7 @@ int main(int argc, char *argv[])
     }
 
     avoidFutileSessionBusAutolaunch();  // before Qt makes its first D-Bus call
+    removeAbandonedSaveTemporaries();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ondrel"));
@@ -57,7 +71,8 @@ int main(int argc, char *argv[])
         });
     }
     if (!request.file.empty()) {
-        const QString file = QString::fromLocal8Bit(request.file.c_str());
+        // The name's own bytes, whatever they are.
+        const QString file = pathFromBytes(QByteArray::fromStdString(request.file));
         QTimer::singleShot(0, &window, [&window, file] { window.loadFromCommandLine(file); });
     }
     return app.exec();

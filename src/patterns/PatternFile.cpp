@@ -1,12 +1,15 @@
 #include "PatternFile.h"
 
+#include "FileName.h"
 #include "PatternFormat.h"
+#include "SaveJournal.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QDir>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +59,33 @@ QString notARegularFile(const struct stat &status)
                                    : QStringLiteral("not a regular file");
 }
 
+QString changedWhileRead() { return QStringLiteral("the file changed while it was read"); }
+
+bool sameTime(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// A file that says it is empty (as those of /proc do) may still hold bytes;
+// it grew only if its size says so now.
+bool grewWhileRead(int fd, const struct stat &opened, qint64 done)
+{
+    if (opened.st_size > 0)
+        return done > qint64(opened.st_size);
+    struct stat now;
+    return ::fstat(fd, &now) == 0 && now.st_size > 0;
+}
+
+bool changedSinceOpened(int fd, const struct stat &opened, qint64 done)
+{
+    struct stat now;
+    if (::fstat(fd, &now) != 0)
+        return false;
+    if (opened.st_size > 0 && done != qint64(opened.st_size))
+        return true;
+    return now.st_size != opened.st_size || !sameTime(now.st_mtim, opened.st_mtim);
+}
+
 bool readChunk(int fd, char *into, ssize_t &got)
 {
     do
@@ -83,13 +113,61 @@ bool writeAll(int fd, const char *data, std::size_t size)
     return true;
 }
 
-// Saving over a link rewrites the file it points to and keeps the link.
-QString savedFile(const QString &path)
+// In a folder that everyone may write and that has the sticky bit (as /tmp
+// has), another user can plant a link under the name the user is about to
+// type. Such a link is not followed unless it is the user's own or the
+// folder owner's: the rule the kernel applies with protected_symlinks.
+bool plantedLink(const QByteArray &link)
 {
-    QFileInfo info(path);
-    for (int depth = 0; info.isSymLink() && depth < MaxLinkDepth; ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.absoluteFilePath();
+    struct stat linkStatus, folderStatus;
+    if (::lstat(link.constData(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode))
+        return false;
+    const QByteArray folder = bytesOfPath(folderOf(pathFromBytes(link)));
+    if (::stat(folder.constData(), &folderStatus) != 0)
+        return false;
+    const bool openToAll = (folderStatus.st_mode & S_ISVTX) && (folderStatus.st_mode & S_IWOTH);
+    return openToAll && linkStatus.st_uid != ::geteuid() && linkStatus.st_uid != folderStatus.st_uid;
+}
+
+// Saving over a link rewrites the file it points to and keeps the link, as
+// editors do; empty, with the reason, when a link on the way is not followed.
+QString savedFile(const QString &path, QString &why)
+{
+    QString current = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
+    for (int depth = 0; depth < MaxLinkDepth; ++depth) {
+        const QByteArray name = bytesOfPath(current);
+        struct stat status;
+        if (::lstat(name.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+            break;
+        if (plantedLink(name)) {
+            why = QStringLiteral("\"%1\" is a link owned by another user: not followed")
+                      .arg(readablePath(fileNameOf(current)));
+            return {};
+        }
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(name.constData(), target, sizeof target - 1);
+        if (length < 0)
+            break;
+        const QString to = pathFromBytes(QByteArray(target, int(length)));
+        current = QDir::cleanPath(QDir::isAbsolutePath(to) ? to : folderOf(current) + QLatin1Char('/') + to);
+    }
+    return current;
+}
+
+// The replaced file's owner and group go to its replacement where this user
+// may set them (root always may, a user the group of their own); otherwise
+// the note says whose the file now is.
+QString keepOwner(int fd, const struct stat &old)
+{
+    if (old.st_uid == ::geteuid() && old.st_gid == ::getegid())
+        return {};
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0)
+        return {};
+    [[maybe_unused]] const int groupKept = ::fchown(fd, uid_t(-1), old.st_gid);
+    struct stat now;
+    if (::fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid)
+        return {};
+    return QStringLiteral("the file was saved, but it now belongs to you: its owner and group could not be kept");
 }
 
 // A new file beside `target`, so the final rename stays within one file
@@ -97,10 +175,11 @@ QString savedFile(const QString &path)
 // file system's limit must not fail for the temporary name alone.
 int createTemporary(const QString &target, mode_t mode, QByteArray &name)
 {
-    const QString folder = QFileInfo(target).absolutePath();
+    const QString folder = folderOf(target);
     for (int attempt = 0; attempt < TemporaryNameTries; ++attempt) {
-        name = QFile::encodeName(folder + QStringLiteral("/.ondrel-save-%1")
-                                              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        name = bytesOfPath(folder + QLatin1Char('/')) + SaveTemporaryPrefix
+               + QByteArray::number(::getpid()) + '-'
+               + QByteArray::number(QRandomGenerator::global()->generate(), 16);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -115,7 +194,7 @@ ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadPr
 {
     // O_NONBLOCK: opening a FIFO or a terminal must not wait for the other
     // end; O_NOCTTY: a terminal never becomes the program's own.
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = bytesOfPath(path);
     const Descriptor file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status;
     if (file.get() < 0) {
@@ -139,29 +218,42 @@ ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadPr
 
     std::vector<char> chunk(ChunkSize);
     qint64 done = 0;
+    bool readToEnd = false;
     for (;;) {
         ssize_t got = 0;
         if (!readChunk(file.get(), chunk.data(), got))
             return refused(QStringLiteral("reading failed (%1)").arg(errorText(errno)));
-        if (got == 0)
+        if (got == 0) {
+            readToEnd = true;
             break;
+        }
+        done += got;
+        // A file that grows as it is read would be followed without end.
+        if (grewWhileRead(file.get(), status, done))
+            return refused(changedWhileRead());
         if (!reader.feed(chunk.data(), std::size_t(got)))
             break;
-        done += got;
         if (progress && !progress->carryOn(done, qint64(status.st_size)))
             return {ReadOutcome::Cancelled, {}};
     }
+    // The cells of a file cut short or rewritten during the read would be
+    // a pattern no one wrote.
+    if (readToEnd && changedSinceOpened(file.get(), status, done))
+        return refused(changedWhileRead());
     if (!reader.finish())
         return refused(QString::fromStdString(reader.error()));
     return {ReadOutcome::Read, {}};
 }
 
-QString savePatternFile(const QString &path, const std::string &bytes, unsigned newFileMode)
+QString savePatternFile(const QString &path, const std::string &bytes, unsigned newFileMode, QString *note)
 {
-    if (QFileInfo(path).isDir())
+    if (isFolder(path))
         return QStringLiteral("a folder has that name");
-    const QString target = savedFile(path);
-    const QByteArray targetName = QFile::encodeName(target);
+    QString notFollowed;
+    const QString target = savedFile(path, notFollowed);
+    if (target.isEmpty())
+        return notFollowed;
+    const QByteArray targetName = bytesOfPath(target);
 
     struct stat old;
     const bool replacing = ::stat(targetName.constData(), &old) == 0;
@@ -181,15 +273,22 @@ QString savePatternFile(const QString &path, const std::string &bytes, unsigned 
     Descriptor temporary(createTemporary(target, replacing ? 0600 : mode_t(newFileMode), temporaryName));
     if (temporary.get() < 0)
         return errorText(errno);
+    // Noted until the rename, so that a save killed on the way has its
+    // temporary file removed at the next start.
+    const SaveJournalEntry journal(temporaryName);
     const auto fail = [&](int error) {
         if (temporary.get() >= 0)
             temporary.close();
         ::unlink(temporaryName.constData());
         return errorText(error);
     };
+    // The owner first: a change of owner clears the set-id bits of the mode.
     // Some file systems (FAT) refuse modes; the save is worth more than them.
-    if (replacing)
+    QString ownerNote;
+    if (replacing) {
+        ownerNote = keepOwner(temporary.get(), old);
         ::fchmod(temporary.get(), old.st_mode & 07777);
+    }
     if (!writeAll(temporary.get(), bytes.data(), bytes.size()))
         return fail(errno);
     // A full disk or a failing device may show only here.
@@ -201,11 +300,12 @@ QString savePatternFile(const QString &path, const std::string &bytes, unsigned 
         return fail(errno);
     // The new name is on disk only once the folder is; some file systems
     // cannot flush a folder, and the file is saved all the same.
-    const Descriptor folder(::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+    const Descriptor folder(::open(bytesOfPath(folderOf(target)).constData(),
                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0)
         ::fsync(folder.get());
+    if (note)
+        *note = ownerNote;
     return {};
 }
 
-bool isListedPatternFile(const QFileInfo &entry) { return entry.isFile(); }

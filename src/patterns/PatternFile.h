@@ -5,8 +5,6 @@
 
 #include <string>
 
-class QFileInfo;
-
 namespace pattern {
 class Reader;
 }
@@ -39,9 +37,10 @@ ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadPr
 
 // Writes `bytes` as the file at `path`: empty on success, otherwise the reason.
 // The file is whole on disk, under its name, when this returns; a new file is
-// created with `newFileMode` (less the umask), a replaced one keeps its mode.
-QString savePatternFile(const QString &path, const std::string &bytes, unsigned newFileMode = 0666);
+// created with `newFileMode` (less the umask). The new file replaces the old
+// one (hard links to the old one keep the old bytes) and takes its mode,
+// owner and group; where the owner cannot be kept the save still succeeds
+// and *note says so.
+QString savePatternFile(const QString &path, const std::string &bytes, unsigned newFileMode = 0666,
+                        QString *note = nullptr);
 
-// Whether the load dialog lists this entry: a regular file, judged after
-// following links, so a link to a FIFO or a device never shows up.
-bool isListedPatternFile(const QFileInfo &entry);

@@ -1,6 +1,7 @@
 #include "PatternTransfer.h"
 
 #include "EditableUniverse.h"
+#include "FileName.h"
 #include "PatternFile.h"
 #include "PatternFormat.h"
 
@@ -10,7 +11,17 @@ namespace {
 
 static_assert(int(universe::Last) <= int(pattern::MaxBound), "the reader stages the whole universe");
 
-QString shownName(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// A name too long to read in a message keeps its start and its end, where
+// the folder and the file are.
+QString shownName(const QString &path)
+{
+    enum { Longest = 100, KeptEachSide = 48 };
+    const QString name = readablePath(path);
+    if (name.size() <= Longest)
+        return name;
+    return name.left(KeptEachSide) + QChar(0x2026) + name.right(KeptEachSide);
+}
 
 QString cannotLoad(const QString &path, const QString &why)
 {
@@ -98,8 +109,11 @@ QByteArray copyPatternAsPlaintext(const universe::EditableUniverse &universe)
 
 QString writeFile(const QString &path, const std::string &bytes)
 {
-    const QString why = savePatternFile(path, bytes);
-    return why.isEmpty() ? QString() : cannotSave(path, why);
+    QString note;
+    const QString why = savePatternFile(path, bytes, 0666, &note);
+    if (!why.isEmpty())
+        return cannotSave(path, why);
+    return note.isEmpty() ? QString() : QStringLiteral("\"%1\": %2.").arg(readablePath(fileNameOf(path)), note);
 }
 
 QString WritePattern(const universe::EditableUniverse &universe, const QString &path)

@@ -12,7 +12,8 @@ class EditableUniverse;
 
 // Reading and writing the universe as a pattern file. Each returns an empty
 // string on success and otherwise the message to show the user; a refused
-// file leaves the universe exactly as it was.
+// file leaves the universe exactly as it was. A save that succeeded but could
+// not keep the replaced file's owner says so in its message.
 // A long read reports to `progress`, which can cancel it: then *cancelled is
 // set, nothing is said and the universe stays as it was.
 QString ReadPattern(universe::EditableUniverse &universe, const QString &path, ReadProgress *progress = nullptr,

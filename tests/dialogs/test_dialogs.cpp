@@ -6,6 +6,7 @@
 #include "DriveList.h"
 #include "FileList.h"
 #include "FolderList.h"
+#include "LoadProgress.h"
 #include "Salva.h"
 
 #include <QCoreApplication>
@@ -15,9 +16,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,6 +115,7 @@ private slots:
     void driveListHoldsFileSystemsOfFiles_data();
     void driveListHoldsFileSystemsOfFiles();
     void loadRefusedFileShowsMessage();
+    void loadCancelledKeepsTheDialog();
     void loadRefusesAFileSwappedForAFifo();
     void loadOffersTheClassicPatterns();
     void theClassicPatternsKindsOpenLikeAnyFolder();
@@ -552,6 +557,43 @@ void DialogTest::loadRefusedFileShowsMessage()
     QCOMPARE(liveCells(), QList<QPoint>{QPoint(3, 4)});
     QVERIFY(main_->isEnabled());
     QVERIFY(driver().button("Start")->isEnabled());
+}
+
+// Cancel of a long read leaves the user where OK found them: in the dialog,
+// on the same folder, the universe and the command states untouched.
+void DialogTest::loadCancelledKeepsTheDialog()
+{
+    const QString name = uniqueName(QStringLiteral("large.lif"));
+    QByteArray records;
+    for (int i = 0; records.size() < 4 * 1024 * 1024; ++i)
+        records += QByteArray::number(i % 181) + ',' + QByteArray::number((i / 181) % 181) + "\r\n";
+    writeFile(programFolder() + QStringLiteral("/") + name, records);
+    setCells({{3, 4}});
+
+    QWidget *dialog = openDialog("Carica");
+    const QString folder = child<FolderList>(dialog, "Dir")->folder();
+    const QMap<QString, bool> states = enabledStates();
+    auto *files = child<FileList>(dialog, "File");
+    clickItem(files, itemWithText(files, name));
+    bool cancelled = false;
+    QTimer::singleShot(0, [&] {
+        for (QProgressDialog *progress : dialog->findChildren<QProgressDialog *>())
+            if (progress->isVisible()) {
+                QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+                cancelled = true;
+            }
+    });
+    LoadProgress::setDefaultDelay(std::chrono::milliseconds(0));
+    click(dialog, "OK");
+    LoadProgress::setDefaultDelay(std::chrono::milliseconds(500));
+
+    QVERIFY(cancelled);
+    QVERIFY(!shownMessage());
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(child<FolderList>(dialog, "Dir")->folder(), folder);
+    QCOMPARE(files->selectedName(), name);
+    QCOMPARE(enabledStates(), states);
+    QCOMPARE(liveCells(), QList<QPoint>{QPoint(3, 4)});
 }
 
 void DialogTest::saveWritesIntoFolderShown()

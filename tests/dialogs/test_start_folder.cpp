@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <unistd.h>
 
@@ -25,6 +29,7 @@ private slots:
     void forAnOrdinaryUser_data();
     void forAnOrdinaryUser();
     void rootMayWriteAnywhere();
+    void folderSettingsThatAreNotAFileAreIgnored();
 
 private:
     std::unique_ptr<QTemporaryDir> home_;
@@ -117,6 +122,32 @@ void StartFolderTest::rootMayWriteAnywhere()
         QSKIP("needs root");
     QVERIFY(QFile::setPermissions(program_->path(), QFile::ReadOwner | QFile::ExeOwner));
     QCOMPARE(startFolderFor(program_->path()), program_->path());
+}
+
+// A FIFO with no writer as the folder settings would hold the read for ever;
+// the documents folder is then not asked for, and home is the start.
+void StartFolderTest::folderSettingsThatAreNotAFileAreIgnored()
+{
+    QVERIFY(QDir().mkpath(home_->filePath(QStringLiteral(".config"))));
+    QVERIFY(QDir().mkdir(home_->filePath(QStringLiteral("Documents"))));
+    const QByteArray settings = QFile::encodeName(home_->filePath(QStringLiteral(".config/user-dirs.dirs")));
+    QVERIFY(::mkfifo(settings.constData(), 0644) == 0);
+    QVERIFY(QFile::setPermissions(program_->path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                        | QFile::ExeOther));
+    std::signal(SIGALRM, [](int) {
+        const char message[] = "FAIL: reading the folder settings blocked\n";
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message, sizeof message - 1);
+        _exit(1);
+    });
+    alarm(10);
+    QString folder;
+    {
+        AsOrdinaryUser user;
+        QVERIFY(!user.failed());
+        folder = startFolderFor(program_->path());
+    }
+    alarm(0);
+    QCOMPARE(folder, home_->path());
 }
 
 QTEST_GUILESS_MAIN(StartFolderTest)

@@ -140,8 +140,7 @@ void TestLoadProgress::aLongerReadShowsItsProgress()
             seen = QStringLiteral("no dialog");
             return;
         }
-        seen = QStringLiteral("%1 | modal %2 | %3 of %4").arg(dialog->labelText())
-                   .arg(dialog->windowModality() == Qt::ApplicationModal)
+        seen = QStringLiteral("%1 | %2 of %3").arg(dialog->labelText())
                    .arg(dialog->value() > 0 && dialog->value() < dialog->maximum() ? "part" : "?")
                    .arg(dialog->maximum());
         // The window under the dialog takes no clicks while the read goes on.
@@ -154,7 +153,7 @@ void TestLoadProgress::aLongerReadShowsItsProgress()
         outcome = read(progress);
     }
     QCOMPARE(outcome.status, ReadOutcome::Read);
-    QCOMPARE(seen, QStringLiteral("Loading large.lif | modal 1 | part of 1000"));
+    QCOMPARE(seen, QStringLiteral("Loading large.lif | part of 1000"));
     QCOMPARE(clicks, 0);
     QCOMPARE(shownDialog(window_.get()), nullptr);  // gone with the read
     clickButton();
@@ -167,6 +166,8 @@ void TestLoadProgress::cancels_data()
     QTest::newRow("Cancel button") << "Cancel button";
     QTest::newRow("Escape") << "Escape";
     QTest::newRow("close request") << "close request";
+    QTest::newRow("close request on the window") << "close request on the window";
+    QTest::newRow("Ctrl+Q") << "Ctrl+Q";
 }
 
 void TestLoadProgress::cancels()
@@ -185,16 +186,28 @@ void TestLoadProgress::cancels()
             QApplication::setActiveWindow(dialog);
             QTest::keyClick(dialog, Qt::Key_Escape);
         }
+        else if (how == "close request on the window")
+            window_->close();
+        else if (how == "Ctrl+Q") {
+            QApplication::setActiveWindow(dialog);
+            QTest::keyClick(dialog, Qt::Key_Q, Qt::ControlModifier);
+        }
         else
             dialog->close();
     });
 
-    LoadProgress progress(window_.get(), QStringLiteral("Loading large.lif"), 0ms);
-    Watching watch(progress, window_.get());
-    const ReadOutcome outcome = read(watch);
-    QVERIFY(acted);
-    QCOMPARE(outcome.status, ReadOutcome::Cancelled);
-    QCOMPARE(watch.reports, 1);  // the read stopped at the report that saw the cancel
+    {
+        LoadProgress progress(window_.get(), QStringLiteral("Loading large.lif"), 0ms);
+        Watching watch(progress, window_.get());
+        const ReadOutcome outcome = read(watch);
+        QVERIFY(acted);
+        QCOMPARE(outcome.status, ReadOutcome::Cancelled);
+        QCOMPARE(watch.reports, 1);  // the read stopped at the report that saw the cancel
+    }
+    // A close request, or Ctrl+Q, of the window acts once the read is over.
+    QVERIFY(window_->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(window_->isVisible(), how != "close request on the window" && how != "Ctrl+Q");
 }
 
 QTEST_MAIN(TestLoadProgress)

@@ -200,6 +200,43 @@ private slots:
         QVERIFY(!pastedInRun);
     }
 
+    // A clipboard with no text is no empty pattern; text offered only as
+    // UTF-16 is text all the same.
+    void pasteReadsOnlyText_data()
+    {
+        QTest::addColumn<QString>("format");  // empty: the clipboard holds nothing
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("loads");
+        QByteArray utf16("\xff\xfe", 2);  // the mark of little-endian UTF-16
+        for (const char c : QByteArray("3,4\r\n"))
+            utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+        QTest::newRow("nothing") << QString() << QByteArray() << false;
+        QTest::newRow("an image") << "image/png" << QByteArray("\x89PNG\r\n\x1a\n", 8) << false;
+        QTest::newRow("empty text") << "text/plain" << QByteArray() << false;
+        QTest::newRow("only blanks") << "text/plain" << QByteArray(" \t\r\n \n") << false;
+        QTest::newRow("UTF-16 with its mark") << "text/plain;charset=utf-16" << utf16 << true;
+    }
+    void pasteReadsOnlyText()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, loads);
+        auto *data = new QMimeData;
+        if (!format.isEmpty())
+            data->setData(format, bytes);
+        QApplication::clipboard()->setMimeData(data);
+        key(Qt::Key_V);
+        if (loads) {
+            QCOMPARE(message(), QString());
+            QCOMPARE(ui().liveCells(), (Cells{{3, 4}}));
+            QCOMPARE(commandStates(ui()), AfterLoad);
+        } else {
+            QCOMPARE(message(), QStringLiteral("Cannot paste: the clipboard holds no pattern text."));
+            QCOMPARE(ui().liveCells(), (Cells{{1, 1}}));
+            QCOMPARE(commandStates(ui()), AtStartUp);
+        }
+    }
+
     void dropLoadsOneLocalFile_data()
     {
         QTest::addColumn<QStringList>("urls");  // "FILE" stands for the pattern file
@@ -209,6 +246,9 @@ private slots:
         QTest::newRow("a web address") << QStringList{"https://example.org/glider.rle"}
                                        << "Cannot load what was dropped: only a pattern file on this computer can be loaded.";
         QTest::newRow("text, no file") << QStringList{} << "Cannot load what was dropped: only a pattern file on this computer can be loaded.";
+        QTest::newRow("an address of 2 MB")
+            << QStringList{"file:///" + QString(2 * 1024 * 1024, QLatin1Char('a'))}
+            << "Cannot load what was dropped: its file name is longer than any this computer allows (4095 bytes).";
     }
     void dropLoadsOneLocalFile()
     {
@@ -247,6 +287,14 @@ private slots:
                  qPrintable(message()));
         QCOMPARE(ui().liveCells(), (Cells{{1, 1}}));
         QCOMPARE(commandStates(ui()), AtStartUp);
+        closeMessages();
+        // A long name keeps its start and its end.
+        const QString longName = writeFile(dir, QString(200, QLatin1Char('n')) + ".lif", "1,2,3\r\n");
+        window->loadFromCommandLine(longName);
+        const QString shown = QDir::toNativeSeparators(longName);
+        QCOMPARE(message(), QStringLiteral("Cannot load \"%1\u2026%2\": line 1: ").arg(shown.left(48), shown.right(48))
+                                + message().section(QStringLiteral(": line 1: "), 1));
+        QVERIFY(message().size() < 300);
         closeMessages();
         window->loadFromCommandLine(good);
         QCOMPARE(message(), QString());

@@ -8,6 +8,7 @@
 #include "FolderList.h"
 #include "PatternFile.h"
 #include "PatternFormat.h"
+#include "SaveJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -171,6 +173,25 @@ QByteArray recordsOfSize(qsizetype size)
     return out;
 }
 
+// Changes the file under the read once its first chunk is in.
+struct ChangingProgress : ReadProgress {
+    ChangingProgress(QByteArray file, QByteArray change) : file(std::move(file)), change(std::move(change)) {}
+    bool carryOn(qint64, qint64) override
+    {
+        const int fd = ::open(file.constData(), O_WRONLY | (change == "truncate" ? 0 : O_APPEND));
+        if (fd < 0)
+            return false;
+        if (change == "truncate")
+            changed = ::ftruncate(fd, 1000) == 0;
+        else if (change == "grow" || !changed)
+            changed = ::write(fd, "1,1\r\n", 5) == 5;
+        ::close(fd);
+        return true;
+    }
+    QByteArray file, change;
+    bool changed = false;
+};
+
 // Notes every report and cancels at the report numbered `cancelAt` (from 1).
 struct RecordingProgress : ReadProgress {
     explicit RecordingProgress(int cancelAt = 0) : cancelAt(cancelAt) {}
@@ -260,6 +281,12 @@ private slots:
     void refusesToSave();
     void fullDiskNamesItsCause_data();
     void fullDiskNamesItsCause();
+    void refusesAFileThatChangesWhileRead_data();
+    void refusesAFileThatChangesWhileRead();
+    void linksInASharedStickyFolder_data();
+    void linksInASharedStickyFolder();
+    void keepsTheOwnerOfTheReplacedFile();
+    void removesTheTemporaryFilesOfAbandonedSaves();
 
 private:
     QString path(const QString &name) const { return dir_->filePath(name); }
@@ -613,6 +640,149 @@ void TestPatternFile::fullDiskNamesItsCause()
     QCOMPARE(bytesOf(folder + "/old.lif"), oldBytes);
     QCOMPARE(listing(folder), before);
     QCOMPARE(disk.freeBytes(), free);
+}
+
+void TestPatternFile::refusesAFileThatChangesWhileRead_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("cut short") << "truncate";
+    QTest::newRow("growing without end") << "grow";
+    QTest::newRow("grown once") << "grow once";
+}
+
+// Nothing of a file that changes under the read is loaded: neither the part
+// read before it shrank nor a file that keeps growing.
+void TestPatternFile::refusesAFileThatChangesWhileRead()
+{
+    QFETCH(QString, change);
+    QVERIFY(writeFile(path("moving.lif"), recordsOfSize(1024 * 1024)));
+    ChangingProgress progress(QFile::encodeName(path("moving.lif")), change.toLatin1());
+    const ReadOutcome outcome = readGuarded(path("moving.lif"), &progress);
+    QVERIFY(progress.changed);
+    QCOMPARE(outcome.status, ReadOutcome::Refused);
+    QCOMPARE(outcome.reason, QStringLiteral("the file changed while it was read"));
+}
+
+void TestPatternFile::linksInASharedStickyFolder_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("linkOfAnotherUser");
+    QTest::addColumn<QString>("reason");  // empty: followed and saved
+
+    QTest::newRow("sticky, open to all, another user's link")
+        << 01777 << true << "\"planted.lif\" is a link owned by another user: not followed";
+    QTest::newRow("sticky, open to all, the user's own link") << 01777 << false << "";
+    QTest::newRow("open to all, not sticky, another user's link") << 0777 << true << "";
+    QTest::newRow("sticky, not open to all, another user's link") << 01775 << true << "";
+}
+
+// A link planted in /tmp under the name the user types would let another
+// user pick the file a save overwrites.
+void TestPatternFile::linksInASharedStickyFolder()
+{
+    QFETCH(int, folderMode);
+    QFETCH(bool, linkOfAnotherUser);
+    QFETCH(QString, reason);
+    if (::geteuid() != 0)
+        QSKIP("needs root to give the link to another user");
+
+    QVERIFY(QDir().mkdir(path("victim")));
+    QVERIFY(writeFile(path("victim/precious.lif"), "5,7\r\n"));
+    QVERIFY(QDir().mkdir(path("shared")));
+    QVERIFY(setMode(path("shared"), mode_t(folderMode)));
+    QVERIFY(QFile::link(path("victim/precious.lif"), path("shared/planted.lif")));
+    if (linkOfAnotherUser)
+        QVERIFY(::lchown(QFile::encodeName(path("shared/planted.lif")).constData(), AsOrdinaryUser::Nobody,
+                         AsOrdinaryUser::Nobody) == 0);
+
+    const QString message = savePatternFile(path("shared/planted.lif"), "1,1\r\n");
+    QCOMPARE(message, reason);
+    QCOMPARE(bytesOf(path("victim/precious.lif")), QByteArray(reason.isEmpty() ? "1,1\r\n" : "5,7\r\n"));
+    QVERIFY(QFileInfo(path("shared/planted.lif")).isSymLink());
+    QCOMPARE(listing(path("shared")), QStringLiteral("planted.lif"));
+}
+
+// Root saving over a user's file leaves it the user's; a user replacing a
+// file that is not theirs is told that it now is.
+void TestPatternFile::keepsTheOwnerOfTheReplacedFile()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to own files of two users");
+    const QByteArray theirs = QFile::encodeName(path("theirs.lif"));
+    QVERIFY(writeFile(path("theirs.lif"), "5,7\r\n"));
+    QVERIFY(::chown(theirs.constData(), AsOrdinaryUser::Nobody, AsOrdinaryUser::Nobody) == 0);
+    QVERIFY(setMode(path("theirs.lif"), 0640));
+    QString note = QStringLiteral("not set");
+    QCOMPARE(savePatternFile(path("theirs.lif"), "1,1\r\n", 0666, &note), QString());
+    QCOMPARE(note, QString());
+    struct stat status;
+    QVERIFY(::stat(theirs.constData(), &status) == 0);
+    QCOMPARE(int(status.st_uid), int(AsOrdinaryUser::Nobody));
+    QCOMPARE(int(status.st_gid), int(AsOrdinaryUser::Nobody));
+    QCOMPARE(modeOf(path("theirs.lif")), QStringLiteral("640"));
+
+    // Root's file, writable by all, in a folder the user may write.
+    const QByteArray roots = QFile::encodeName(path("roots.lif"));
+    QVERIFY(writeFile(path("roots.lif"), "5,7\r\n"));
+    QVERIFY(setMode(path("roots.lif"), 0666));
+    QVERIFY(setMode(dir_->path(), 0777));
+    {
+        AsOrdinaryUser user;
+        if (user.failed())
+            QSKIP("cannot act as an ordinary user");
+        QCOMPARE(savePatternFile(path("roots.lif"), "1,1\r\n", 0666, &note), QString());
+    }
+    QVERIFY(setMode(dir_->path(), 0755));
+    QVERIFY(note.contains(QStringLiteral("owner")));
+    QCOMPARE(bytesOf(path("roots.lif")), QByteArray("1,1\r\n"));
+}
+
+// A save killed between writing its temporary file and the rename leaves
+// the file; the next start removes it once its writer is gone.
+void TestPatternFile::removesTheTemporaryFilesOfAbandonedSaves()
+{
+    qputenv("XDG_STATE_HOME", QFile::encodeName(path("state")));
+    const auto plant = [&](pid_t writer, const QString &name, bool old) {
+        const QString temporary = path(name.arg(writer));
+        const QString entry = path(QStringLiteral("state/ondrel/saves/%1-abc").arg(writer));
+        QDir().mkpath(path("state/ondrel/saves"));
+        writeFile(temporary, "1,1\r\n");
+        writeFile(entry, QFile::encodeName(temporary));
+        if (old) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 120, 0}};
+            ::utimensat(AT_FDCWD, QFile::encodeName(entry).constData(), times, 0);
+        }
+        return temporary;
+    };
+    // A writer that is gone: a child that has ended.
+    const pid_t child = ::fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+
+    const QString abandoned = plant(child, QStringLiteral(".ondrel-save-%1-1f"), true);
+    const QString recent = plant(child + 100000, QStringLiteral(".ondrel-save-%1-2f"), false);
+    const QString running = plant(::getpid(), QStringLiteral(".ondrel-save-%1-3f"), true);
+    QCOMPARE(removeAbandonedSaveTemporaries(), 1);
+    qunsetenv("XDG_STATE_HOME");
+    QVERIFY(!QFileInfo::exists(abandoned));
+    QVERIFY(QFileInfo::exists(recent));
+    QVERIFY(QFileInfo::exists(running));
+
+    // An entry naming anything else than a temporary of its writer removes nothing.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(path("state")));
+    const QString stranger = plant(child, QStringLiteral("precious-%1.lif"), true);
+    QCOMPARE(removeAbandonedSaveTemporaries(), 0);
+    qunsetenv("XDG_STATE_HOME");
+    QVERIFY(QFileInfo::exists(stranger));
+
+    // A save of its own leaves no entry behind.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(path("own")));
+    QCOMPARE(savePatternFile(path("saved.lif"), "1,1\r\n"), QString());
+    qunsetenv("XDG_STATE_HOME");
+    QCOMPARE(listing(path("own/ondrel/saves")), QString());
+    QCOMPARE(modeOf(path("own/ondrel")), QStringLiteral("700"));
 }
 
 QTEST_MAIN(TestPatternFile)

@@ -265,8 +265,11 @@ void TestPatternTransfer::failedSaveKeepsTheOldFile()
     }
     QFile::setPermissions(locked, QFileDevice::Permissions(0x7755));
 
-    // Compared in two parts, so a long name does not hide the reason.
-    const QString named = QStringLiteral("Cannot save \"%1\": ").arg(QDir::toNativeSeparators(path));
+    // Compared in two parts, so a long name does not hide the reason; a name
+    // too long to read keeps its start and end.
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString named = QStringLiteral("Cannot save \"%1\": ")
+                              .arg(shown.size() <= 100 ? shown : shown.left(48) + QChar(0x2026) + shown.right(48));
     QCOMPARE(message.left(named.size()), named);
     QCOMPARE(message.mid(named.size()), reason + ".");
     QCOMPARE(folderListing(locked), lockedBefore);

@@ -40,6 +40,15 @@ a.lif -x|2|stderr|Usage:
 --restore a.lif|2|stderr|--restore and a pattern file cannot go together
 --help|0|stdout|--restore
 TABLE
+# Output that cannot be written is a failure, said on standard error.
+for words in --help --version; do
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" $words >/dev/full 2>"$err"
+    got=$?
+    [[ $got -ne 0 ]] || fail "ondrel $words >/dev/full: exit status 0"
+    grep -qF "cannot write to standard output" "$err" || fail "ondrel $words >/dev/full: $(cat "$err")"
+    echo "ok: ondrel $words >/dev/full -> $got"
+done
+
 [[ -n $patterns ]] || { echo "1 passed, 0 failed"; exit 0; }
 
 # The commands with no window. @P is the folder of the classic patterns, @W

@@ -50,7 +50,10 @@ void Caric::okClicked()
         return;
     }
     LoadProgress progress(this, QStringLiteral("Loading %1").arg(name));
-    const QString message =
-        ReadPattern(main_.editableUniverse(), QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name, &progress);
-    leaveWith(message, MainWindowLink::Leaving::PatternLoaded);
+    bool cancelled = false;
+    const QString message = ReadPattern(main_.editableUniverse(), QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name,
+                                        &progress, &cancelled);
+    // A cancelled read changed nothing: the dialog stays, on the same folder.
+    if (!cancelled)
+        leaveWith(message, MainWindowLink::Leaving::PatternLoaded);
 }

@@ -1,8 +1,10 @@
 #include "FileList.h"
 
-#include "PatternFile.h"
+#include "FileName.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 FileList::FileList(QWidget *parent) : QListWidget(parent)
 {
@@ -14,16 +16,27 @@ void FileList::setFolder(const QString &folder)
     folder_ = folder;
     clear();
     // The program's own files and the two formats most patterns are shared
-    // in. Name filters ignore case, so "GLIDER.LIF" from older collections is
-    // listed too. QDir::Files alone also passes links to FIFOs and devices.
-    const QStringList patterns{QStringLiteral("*.lif"), QStringLiteral("*.rle"), QStringLiteral("*.cells")};
+    // in, whatever the case, so "GLIDER.LIF" from older collections is
+    // listed too; only regular files, so no link to a FIFO or a device.
+    const QStringList suffixes{QStringLiteral(".lif"), QStringLiteral(".rle"), QStringLiteral(".cells")};
+    QList<FolderEntry> entries = folderEntries(folder);
+    // The kept sessions are named by the time they started: newest first.
     const bool newestFirst = !newestFirst_.isEmpty() && QDir::cleanPath(folder) == newestFirst_;
-    const QDir::SortFlags order = newestFirst ? QDir::Name | QDir::IgnoreCase | QDir::Reversed
-                                              : QDir::Name | QDir::IgnoreCase;
-    const QFileInfoList entries = QDir(folder).entryInfoList(patterns, QDir::Files, order);
-    for (const QFileInfo &entry : entries)
-        if (isListedPatternFile(entry))
-            addItem(entry.fileName());
+    std::sort(entries.begin(), entries.end(), [newestFirst](const FolderEntry &a, const FolderEntry &b) {
+        const int order = a.name.compare(b.name, Qt::CaseInsensitive);
+        return newestFirst ? order > 0 : order < 0;
+    });
+    for (const FolderEntry &entry : entries) {
+        const bool pattern = std::any_of(suffixes.begin(), suffixes.end(), [&](const QString &suffix) {
+            return entry.name.endsWith(suffix, Qt::CaseInsensitive) && entry.name.size() > suffix.size();
+        });
+        if (!pattern || !entry.regularFile || entry.name.startsWith(QLatin1Char('.')))
+            continue;
+        // A name that is not all text shows its odd bytes; the item keeps
+        // the name itself.
+        auto *item = new QListWidgetItem(readablePath(entry.name), this);
+        item->setData(Qt::UserRole, entry.name);
+    }
     clearSelection();
     setCurrentItem(nullptr);
 }
@@ -36,5 +49,5 @@ void FileList::listNewestFirst(const QString &folder)
 QString FileList::selectedName() const
 {
     const QList<QListWidgetItem *> selected = selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+    return selected.isEmpty() ? QString() : selected.first()->data(Qt::UserRole).toString();
 }

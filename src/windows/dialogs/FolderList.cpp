@@ -1,7 +1,9 @@
 #include "FolderList.h"
 
+#include "FileName.h"
+
 #include <QDir>
-#include <QFileInfo>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -52,7 +54,7 @@ void FolderList::setFolder(const QString &path)
     QStringList chain;
     for (QString p = folder_;;) {
         chain.prepend(p);
-        const QString up = QFileInfo(p).path();
+        const QString up = folderOf(p);
         if (up == p)
             break;
         p = up;
@@ -61,20 +63,22 @@ void FolderList::setFolder(const QString &path)
     clear();
     for (int depth = 0; depth < chain.size(); ++depth) {
         const QString &p = chain[depth];
-        addEntry(p, depth == 0 ? QDir::toNativeSeparators(p) : QFileInfo(p).fileName(), depth, true);
+        addEntry(p, readablePath(depth == 0 ? p : fileNameOf(p)), depth, true);
     }
     QListWidgetItem *current = item(count() - 1);
 
-    // QDir::Dirs also passes links to FIFOs and devices, which are neither
-    // files nor folders to its filter; only what leads to a folder is kept.
-    const QFileInfoList subfolders =
-        QDir(folder_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &subfolder : subfolders)
-        if (subfolder.isDir())
-            addEntry(subfolder.filePath(), subfolder.fileName(), int(chain.size()), false);
+    // Only what leads to a folder, links to FIFOs and devices left out.
+    QList<FolderEntry> entries = folderEntries(folder_);
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry &a, const FolderEntry &b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    const QString prefix = folder_.endsWith(QLatin1Char('/')) ? folder_ : folder_ + QLatin1Char('/');
+    for (const FolderEntry &entry : entries)
+        if (entry.folder && !entry.name.startsWith(QLatin1Char('.')))  // hidden ones stay hidden
+            addEntry(prefix + entry.name, readablePath(entry.name), int(chain.size()), false);
 
     for (const auto &[text, path] : shortcuts_)
-        if (path != folder_ && QFileInfo(path).isDir())
+        if (path != folder_ && isFolder(path))
             addEntry(path, text, 0, false);
 
     setCurrentItem(current);

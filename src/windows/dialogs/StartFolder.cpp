@@ -1,10 +1,13 @@
 #include "StartFolder.h"
 
+#include "FileName.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QString startFolder(const QString &programFolder, bool programFolderWritable,
@@ -21,14 +24,28 @@ QString startFolder(const QString &programFolder, bool programFolderWritable,
 // user, the one the files would be written as.
 static bool mayWriteIn(const QString &folder)
 {
-    return faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    return faccessat(AT_FDCWD, bytesOfPath(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// The toolkit finds the documents folder in the user's folder settings; a
+// settings file that is a FIFO or a device would hold the read for as long
+// as nothing writes to it, so only a regular file (or none) is asked.
+static bool folderSettingsReadable()
+{
+    const QString config = pathFromBytes(qgetenv("XDG_CONFIG_HOME"));
+    const QString folder = QDir::isAbsolutePath(config) ? config : homeFolder() + QStringLiteral("/.config");
+    struct stat status;
+    const QByteArray settings = bytesOfPath(folder + QStringLiteral("/user-dirs.dirs"));
+    return ::stat(settings.constData(), &status) != 0 || S_ISREG(status.st_mode);
 }
 
 QString startFolderFor(const QString &programFolder)
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = folderSettingsReadable()
+                                  ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                  : QString();
     return startFolder(programFolder, mayWriteIn(programFolder),
-                       QFileInfo(documents).isDir() ? documents : QString(), QDir::homePath());
+                       isFolder(documents) ? documents : QString(), homeFolder());
 }
 
 QString classicPatternFolder(const QString &programFolder)
@@ -37,7 +54,7 @@ QString classicPatternFolder(const QString &programFolder)
     for (const QString &folder : {QDir(programFolder).filePath(QStringLiteral(ONDREL_PATTERN_DIR_FROM_PROGRAM)),
                                   QStringLiteral(ONDREL_PATTERN_DIR)}) {
         const QString clean = QDir::cleanPath(folder);
-        if (QFileInfo(clean).isDir())
+        if (isFolder(clean))
             return clean;
     }
     return QString();

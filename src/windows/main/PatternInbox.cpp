@@ -1,12 +1,16 @@
 #include "PatternInbox.h"
 
+#include "ClipboardText.h"
+#include "FileName.h"
 #include "Controls.h"
 #include "LoadProgress.h"
 #include "PatternTransfer.h"
+#include "SelectionTransfer.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -14,6 +18,37 @@
 #include <QShortcut>
 #include <QUrl>
 #include <QWidget>
+
+#include <climits>
+
+namespace {
+
+// The forms of text a clipboard owner may offer, the most faithful first.
+const QList<QByteArray> ClipboardTextForms = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain;charset=UTF-8",
+                                              "text/plain;charset=utf-16", "text/plain", "STRING", "TEXT"};
+// A list of file addresses longer than this holds no file name of this computer.
+constexpr qint64 MaxDroppedAddressBytes = 16 * 1024;
+
+QList<QUrl> urlsOf(const QByteArray &uriList)
+{
+    QList<QUrl> urls;
+    for (const QByteArray &line : uriList.split('\n')) {
+        const QByteArray address = line.trimmed();
+        if (!address.isEmpty() && !address.startsWith('#'))
+            urls << QUrl::fromEncoded(address);
+    }
+    return urls;
+}
+
+}  // namespace
+
+SelectionTransfer PatternInbox::fetchOffered(const QByteArray &selection, const QList<QByteArray> &forms,
+                                             qint64 maxBytes)
+{
+    const std::unique_ptr<LoadProgress> progress =
+        LoadProgress::forTransfer(host_.window(), QStringLiteral("Waiting for the other program's data"));
+    return fetchSelection(selection, forms, *progress, maxBytes);
+}
 
 PatternInbox::PatternInbox(Host &host) : QObject(host.window()), host_(host)
 {
@@ -30,8 +65,29 @@ void PatternInbox::paste()
 {
     if (!host_.canLoad())
         return;
-    const QMimeData *data = QApplication::clipboard()->mimeData();
-    const QByteArray text = data ? data->text().toUtf8() : QByteArray();
+    QByteArray text;
+    QClipboard *clipboard = QApplication::clipboard();
+    // What this program copied needs no other program's answer.
+    const SelectionTransfer transfer =
+        clipboard->ownsClipboard() ? SelectionTransfer{} : fetchOffered("CLIPBOARD", ClipboardTextForms, MaxTransferBytes);
+    switch (transfer.status) {
+    case SelectionTransfer::Unavailable:
+        text = patternTextOf(clipboard->mimeData());
+        break;
+    case SelectionTransfer::Received:
+        text = patternTextOf({QString::fromLatin1(transfer.target)}, [&](const QString &) { return transfer.bytes; });
+        break;
+    case SelectionTransfer::Cancelled:
+        return;
+    default:
+        showWarning(host_.window(), QStringLiteral("Cannot paste: %1.").arg(transferProblem(transfer)));
+        return;
+    }
+    // An empty clipboard is no empty pattern: it changes nothing.
+    if (text.isEmpty()) {
+        showWarning(host_.window(), QStringLiteral("Cannot paste: the clipboard holds no pattern text."));
+        return;
+    }
     loaded(readPatternText(host_.editableUniverse(), text));
 }
 
@@ -46,7 +102,7 @@ void PatternInbox::loadFile(const QString &path)
 {
     if (!host_.canLoad())
         return;
-    LoadProgress progress(host_.window(), QStringLiteral("Loading %1").arg(QFileInfo(path).fileName()));
+    LoadProgress progress(host_.window(), QStringLiteral("Loading %1").arg(readablePath(fileNameOf(path))));
     bool cancelled = false;
     const QString message = ReadPattern(host_.editableUniverse(), path, &progress, &cancelled);
     if (!cancelled)
@@ -80,6 +136,33 @@ bool PatternInbox::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         drop->acceptProposedAction();
+        // Dragged from another program, the addresses come as clipboard
+        // text does, without holding the window.
+        if (!drop->source()) {
+            const SelectionTransfer transfer = fetchOffered("XdndSelection", {"text/uri-list"}, MaxDroppedAddressBytes);
+            switch (transfer.status) {
+            case SelectionTransfer::Unavailable:
+                break;
+            case SelectionTransfer::Received:
+                dropped(urlsOf(transfer.bytes));
+                return true;
+            case SelectionTransfer::Cancelled:
+                return true;
+            case SelectionTransfer::TooLarge:
+                showWarning(host_.window(),
+                            QStringLiteral("Cannot load what was dropped: its file name is longer than any this "
+                                           "computer allows (%1 bytes).")
+                                .arg(PATH_MAX - 1));
+                return true;
+            case SelectionTransfer::Silent:
+                showWarning(host_.window(),
+                            QStringLiteral("Cannot load what was dropped: %1.").arg(transferProblem(transfer)));
+                return true;
+            case SelectionTransfer::NoData:
+                dropped({});
+                return true;
+            }
+        }
         dropped(drop->mimeData()->urls());
         return true;
     }
@@ -96,5 +179,15 @@ void PatternInbox::dropped(const QList<QUrl> &urls)
         showWarning(host_.window(), QStringLiteral("Cannot load what was dropped: only a pattern file on this computer can be loaded."));
         return;
     }
-    loadFile(QDir::toNativeSeparators(urls.first().toLocalFile()));
+    // No file name is longer than the system's limit on a path; a longer
+    // address is refused before it is looked at any further.
+    // The address's own bytes: a name that is not UTF-8 stays as it is.
+    const QString path = pathFromBytes(QByteArray::fromPercentEncoding(urls.first().path(QUrl::FullyEncoded).toLatin1()));
+    if (path.size() >= PATH_MAX || bytesOfPath(path).size() >= PATH_MAX) {
+        showWarning(host_.window(), QStringLiteral("Cannot load what was dropped: its file name is longer than any "
+                                                   "this computer allows (%1 bytes).")
+                                        .arg(PATH_MAX - 1));
+        return;
+    }
+    loadFile(QDir::toNativeSeparators(path));
 }

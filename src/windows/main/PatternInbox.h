@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 class QWidget;
 namespace universe {
 class EditableUniverse;
 }
+struct SelectionTransfer;
 
 // The ways a pattern comes into the universe besides the Load dialog: a paste
 // (Ctrl+V), the command line and a file dropped from a file manager, each
@@ -41,6 +43,8 @@ protected:
 
 private:
     void dropped(const QList<QUrl> &urls);
+    // Another program's data, the window answering meanwhile.
+    SelectionTransfer fetchOffered(const QByteArray &selection, const QList<QByteArray> &forms, qint64 maxBytes);
     // A refused pattern changes nothing and says why.
     void loaded(const QString &message);
 

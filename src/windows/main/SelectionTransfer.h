@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class ReadProgress;
+
+// Data that another program holds for us: the clipboard, or what is dragged
+// onto a window. The toolkit asks for it on X and waits without an end for
+// the owner's answer, with the whole program held meanwhile; here the data
+// comes over an X connection of its own, in a worker thread, while the
+// caller's thread keeps the event loop turning through `progress` (which
+// can cancel). An owner that sends nothing for three seconds has not
+// answered; more than MaxTransferBytes is refused.
+struct SelectionTransfer {
+    enum Status {
+        Received,    // bytes holds the data of `target`
+        NoData,      // no owner, no such target, or the owner refused it
+        Silent,      // the owner stopped answering
+        TooLarge,    // size says how large it announced or grew
+        Cancelled,
+        Unavailable  // not on an X display: the caller asks the toolkit
+    };
+    Status status = Unavailable;
+    QByteArray target;  // the form the data came in
+    QByteArray bytes;
+    qint64 size = 0;
+};
+
+enum : qint64 { MaxTransferBytes = 64 * 1024 * 1024 };
+
+// Asks the owner of `selection` ("CLIPBOARD", "XdndSelection") for the first
+// of `targets` that it offers (their order is the preference); at most
+// `maxBytes` are taken.
+SelectionTransfer fetchSelection(const QByteArray &selection, const QList<QByteArray> &targets,
+                                 ReadProgress &progress, qint64 maxBytes = MaxTransferBytes);
+
+// What a refused transfer tells the user, in the words of `what` ("the
+// clipboard", "what was dropped").
+QString transferProblem(const SelectionTransfer &transfer);
