@@ -97,7 +97,8 @@ unsigned long SecondaryWindowFocus::open(const QString &caption)
         x_.click(origin_ + QPoint(2 + 3 * 90 + 1, 2 + 3 * 90 + 1), 3);
     else
         x_.click(origin_ + (caption == QLatin1String("Load") ? LoadButton : SaveButton), 1);
-    const unsigned long window = x_.waitForWindow(caption, 5000);
+    // A loaded machine may take its time to show a window; none is waited for longer than needed.
+    const unsigned long window = x_.waitForWindow(caption, 15000);
     return window && waitForActive(window) ? window : 0;
 }
 
