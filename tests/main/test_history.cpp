@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QRadioButton>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@ struct Snapshot {
     QList<QPoint> cells;
     int orlo;
     int shownFrameMarkers;
+    int selectedOption;  // which of Ciclico and Aperto shows as chosen
     QString cellule;
     QString iterazioni;
     bool operator==(const Snapshot &) const = default;
@@ -29,7 +31,8 @@ Snapshot snapshot(const MainWindowDriver &ui)
     int frame = 0;
     for (int i = 0; i <= 180; ++i)
         frame += ui.markerShown(i, 0) + ui.markerShown(i, 180) + ui.markerShown(0, i) + ui.markerShown(180, i);
-    return {ui.liveCells(), ui.window.Orlo(), frame, ui.text("Cellule"), ui.text("Iterazioni")};
+    const int selected = ui.window.findChild<QRadioButton *>(QStringLiteral("Bordo1"))->isChecked() ? 1 : 0;
+    return {ui.liveCells(), ui.window.Orlo(), frame, selected, ui.text("Cellule"), ui.text("Iterazioni")};
 }
 
 QString describe(const Snapshot &s)

@@ -203,10 +203,8 @@ void Ondrel::restoreSession(const universe::Universe::State &state)
 {
     editable_.willChange();
     universe_.restore(state);
-    const QSignalBlocker quiet(borderGroup_);
-    border_[state.orlo ? 1 : 0]->setChecked(true);
     inboxHost_->patternLoaded();
-    showCounters();
+    showRestored();
 }
 
 void Ondrel::endSoon()
@@ -376,13 +374,22 @@ void Ondrel::closeEvent(QCloseEvent *event)
 void Ondrel::undo()
 {
     if (isEnabled() && !run_.isRunning() && history_.undo(universe_))
-        showCounters();
+        showRestored();
 }
 
 void Ondrel::redo()
 {
     if (isEnabled() && !run_.isRunning() && history_.redo(universe_))
-        showCounters();
+        showRestored();
+}
+
+// A universe brought back shows its mode in the options too, without the
+// option's click, which would kill the frame cells once more.
+void Ondrel::showRestored()
+{
+    const QSignalBlocker quiet(borderGroup_);
+    border_[universe_.Orlo() != 0 ? 1 : 0]->setChecked(true);
+    showCounters();
 }
 
 void Ondrel::slower()

@@ -111,6 +111,7 @@ private:
     void paceChanged();
     void apply(commands::Event event) { commands::apply(commandWidgets_, event); }
     // The counters' texts; with details, their exact numbers for the tooltip too.
+    void showRestored();
     void showCounters(bool details = true);
     void runCountersChanged(bool paint);
     void unloadAll();
