@@ -14,7 +14,7 @@ namespace pattern {
 // the first refusal and the cells staged so far.
 class Staging {
 public:
-    explicit Staging(int bound);
+    explicit Staging(int bound, Source source = Source::File);
 
     int bound() const { return bound_; }
     int side() const { return bound_ + 1; }
@@ -22,6 +22,14 @@ public:
     int centre() const { return bound_ / 2; }
     // "181 x 181", for messages.
     std::string universeSize() const;
+    // "the file" or "the clipboard text", for messages.
+    Source source() const { return source_; }
+    std::string whole() const { return source_ == Source::File ? "the file" : "the clipboard text"; }
+    // The refusal of a format this program does not read, named with its
+    // article ("a macrocell", "a PNG image").
+    void failForeign(long long line, const std::string &format);
+    // The refusal of a pattern of w x h cells that does not fit.
+    void failTooLarge(long long line, long long width, long long height);
 
     long long line() const { return line_; }
     void nextLine() { ++line_; }
@@ -35,11 +43,9 @@ public:
     // Cells outside the universe are never staged.
     void stage(int x, int y);
     bool staged(int x, int y) const;
-    // A cell given relative to the centre, refused when it lies outside.
-    void stageAroundCentre(long long dx, long long dy, long long line);
-
 private:
     int bound_;
+    Source source_;
     long long line_ = 1;
     std::string error_;
     std::bitset<(MaxBound + 1) * (MaxBound + 1)> cells_;

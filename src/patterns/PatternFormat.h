@@ -17,12 +17,21 @@
 // "#Life 1.06" (one "x y" per line), RLE ('#' lines and a header "x = W,
 // y = H", then runs of b, o and $) and plaintext pictures ('!' comments, rows
 // of '.' and 'O'). Their coordinates are relative to the centre of the
-// universe, cell 90,90 of the 181 x 181 one.
+// universe, cell 90,90 of the 181 x 181 one. Any of them may come
+// compressed with gzip; text copied from web pages may carry a byte-order
+// mark and no-break spaces, which count as blanks.
 
 namespace pattern {
 
 // The largest universe the reader can stage: 181 x 181 cells.
 enum { MaxBound = 180 };
+
+// The most a compressed file may unpack to: far more than any pattern of
+// this universe needs, and little enough that no small file fills the memory.
+constexpr long long MaxUnpackedSize = 64LL * 1024 * 1024;
+
+// Where the bytes come from, for the wording of a refusal.
+enum class Source { File, Clipboard };
 
 struct Cell {
     int x;
@@ -38,7 +47,7 @@ struct Cell {
 class Reader {
 public:
     // bound is the last index of the universe, 0 to MaxBound.
-    explicit Reader(int bound);
+    explicit Reader(int bound, Source source = Source::File);
     ~Reader();
     Reader(Reader &&) noexcept;
     Reader &operator=(Reader &&) noexcept;

@@ -71,7 +71,7 @@ QString ReadPatternText(UniverseLink &universe, const QByteArray &text)
     };
     if (!usableBound(bound))
         return refused(QStringLiteral("the universe bound %1 is not usable").arg(bound));
-    pattern::Reader reader(bound);
+    pattern::Reader reader(bound, pattern::Source::Clipboard);
     reader.feed(text.constData(), std::size_t(text.size()));
     if (!reader.finish())
         return refused(QString::fromStdString(reader.error()));

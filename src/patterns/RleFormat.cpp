@@ -6,63 +6,6 @@ namespace pattern {
 
 namespace {
 
-// "23" or, with its letter, "S23": the neighbour counts as a set of bits.
-bool neighbourCounts(std::string_view s, char letter, unsigned &counts)
-{
-    if (letter != 0) {
-        if (s.empty() || lowerAscii(s.front()) != letter)
-            return false;
-        s.remove_prefix(1);
-    }
-    counts = 0;
-    for (char c : s) {
-        if (c < '0' || c > '8')
-            return false;
-        counts |= 1u << (c - '0');
-    }
-    return true;
-}
-
-// ":T181,181" (torus) or ":P179,179" (plane): the grid the file was drawn
-// on. The universe keeps the mode the user chose, so only the form counts.
-bool boundedGrid(std::string_view s)
-{
-    if (s.empty() || (lowerAscii(s.front()) != 't' && lowerAscii(s.front()) != 'p'))
-        return false;
-    s.remove_prefix(1);
-    long long size = 0;
-    if (!takeCount(s, size))
-        return false;
-    if (!s.empty() && s.front() == ',') {
-        s.remove_prefix(1);
-        if (!takeCount(s, size))
-            return false;
-    }
-    return s.empty();
-}
-
-// Conway's rule in its usual spellings: B3/S23, S23/B3 and the older 23/3,
-// in either case, with or without a bounded grid.
-bool conwaysRule(std::string_view rule)
-{
-    if (const auto colon = rule.find(':'); colon != std::string_view::npos) {
-        if (!boundedGrid(rule.substr(colon + 1)))
-            return false;
-        rule = rule.substr(0, colon);
-    }
-    const auto slash = rule.find('/');
-    if (slash == std::string_view::npos)
-        return false;
-    const std::string_view first = rule.substr(0, slash);
-    const std::string_view second = rule.substr(slash + 1);
-    unsigned birth = 0;
-    unsigned survival = 0;
-    const bool spelled = (neighbourCounts(first, 'b', birth) && neighbourCounts(second, 's', survival)) ||
-                         (neighbourCounts(first, 's', survival) && neighbourCounts(second, 'b', birth)) ||
-                         (neighbourCounts(first, 0, survival) && neighbourCounts(second, 0, birth));
-    return spelled && birth == 1u << 3 && survival == ((1u << 2) | (1u << 3));
-}
-
 // "key =" at the front of s, blanks around both skipped.
 bool takeKey(std::string_view &s, std::string_view key)
 {
@@ -125,7 +68,7 @@ void RleFormat::endLine()
 void RleFormat::finish()
 {
     if (part_ == Part::Preamble)
-        staging_.failAtLine(std::max(lastLine_, 1LL), "the file ends before the header \"x = W, y = H\"");
+        staging_.failAtLine(std::max(lastLine_, 1LL), staging_.whole() + " ends before the header \"x = W, y = H\"");
     else if (part_ == Part::Runs && counting_)
         staging_.failAtLine(countLine_, "the count " + std::to_string(count_) + " is not followed by b, o or $");
 }
@@ -156,6 +99,7 @@ void RleFormat::takePosition(std::string_view line)
             return;
         }
         hasPosition_ = true;
+        positionLine_ = staging_.line();
         positionX_ = x;
         positionY_ = y;
     }
@@ -168,6 +112,11 @@ void RleFormat::takeHeader(std::string_view line)
     long long height = 0;
     if (!takeKey(rest, "x") || !takeCount(rest, width) || !takeChar(rest, ',') || !takeKey(rest, "y") ||
         !takeCount(rest, height)) {
+        // A script's comment lines look like the '#' lines of RLE.
+        if (const char *format = foreignFormatOf(line)) {
+            staging_.failForeign(staging_.line(), format);
+            return;
+        }
         staging_.fail(quoted(line) + " is not the header \"x = W, y = H\" that comes before the cells");
         return;
     }
@@ -178,21 +127,30 @@ void RleFormat::takeHeader(std::string_view line)
         }
         const std::string_view rule = trimmed(rest);
         if (!conwaysRule(rule)) {
-            staging_.fail("the rule " + quoted(rule) + " is not B3/S23: not a pattern of this rule");
+            staging_.fail(otherRule(rule));
             return;
         }
     }
     const long long side = staging_.side();
     if (width > side || height > side) {
-        staging_.fail("the pattern is " + sizeText(width, height) + ", larger than the universe of " +
-                      staging_.universeSize());
+        staging_.failTooLarge(staging_.line(), width, height);
         return;
     }
     width_ = width;
     height_ = height;
     const long long atX = staging_.centre() + positionX_;
     const long long atY = staging_.centre() + positionY_;
-    if (hasPosition_ && atX >= 0 && atY >= 0 && atX + width <= side && atY + height <= side) {
+    if (hasPosition_) {
+        // Moving the pattern elsewhere would hide that it does not lie where its file says.
+        if (atX < 0 || atY < 0 || atX + width > side || atY + height > side) {
+            staging_.failAtLine(positionLine_, "the position " + std::to_string(positionX_) + "," +
+                                                   std::to_string(positionY_) + " puts the " + sizeText(width, height) +
+                                                   " outside the universe, which reaches from " +
+                                                   std::to_string(-staging_.centre()) + " to " +
+                                                   std::to_string(staging_.bound() - staging_.centre()) +
+                                                   " around the centre");
+            return;
+        }
         left_ = atX;
         top_ = atY;
     } else {
