@@ -5,6 +5,7 @@
 // the promises every format keeps: sizes named, other rules named, the
 // universe kept on a refusal.
 
+#include "GzipBytes.h"
 #include "MainWindowDriver.h"
 #include "PatternFormat.h"
 
@@ -18,8 +19,6 @@
 #include <QUrl>
 #include <QtTest>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -32,23 +31,6 @@ Cells sorted(Cells cells)
     std::sort(cells.begin(), cells.end(),
               [](QPoint a, QPoint b) { return a.x() != b.x() ? a.x() < b.x() : a.y() < b.y(); });
     return cells;
-}
-
-// The bytes as gzip writes them, in one member.
-QByteArray gzipped(const QByteArray &bytes)
-{
-    z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(int(deflateBound(&z, uLong(bytes.size()))) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
-    z.avail_in = uInt(bytes.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
-    out.resize(out.size() - int(z.avail_out));
-    deflateEnd(&z);
-    return done ? out : QByteArray();
 }
 
 const Cells Glider{{90, 89}, {91, 90}, {89, 91}, {90, 91}, {91, 91}};

@@ -14,9 +14,11 @@ void FileList::setFolder(const QString &folder)
     folder_ = folder;
     clear();
     // The program's own files and the two formats most patterns are shared
-    // in. Name filters ignore case, so "GLIDER.LIF" from older collections is
-    // listed too. QDir::Files alone also passes links to FIFOs and devices.
-    const QStringList patterns{QStringLiteral("*.lif"), QStringLiteral("*.rle"), QStringLiteral("*.cells")};
+    // in, plain or compressed with gzip. Name filters ignore case, so
+    // "GLIDER.LIF" from older collections is listed too. QDir::Files alone
+    // also passes links to FIFOs and devices.
+    const QStringList patterns{QStringLiteral("*.lif"),    QStringLiteral("*.rle"),    QStringLiteral("*.cells"),
+                               QStringLiteral("*.lif.gz"), QStringLiteral("*.rle.gz"), QStringLiteral("*.cells.gz")};
     const QFileInfoList entries = QDir(folder).entryInfoList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &entry : entries)
         if (isListedPatternFile(entry))
