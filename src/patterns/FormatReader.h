@@ -3,6 +3,7 @@
 #include "PatternFormat.h"
 
 #include <bitset>
+#include <cstddef>
 #include <string>
 
 // What the readers of the single formats share: where they stage cells and
@@ -40,9 +41,18 @@ public:
     void fail(const std::string &what) { failAtLine(line_, what); }
     void failAtLine(long long line, const std::string &what);
 
-    // Cells outside the universe are never staged.
-    void stage(int x, int y);
-    bool staged(int x, int y) const;
+    // Cells outside the universe are never staged; every reader has checked,
+    // and this keeps the set safe regardless.
+    void stage(int x, int y)
+    {
+        if (unsigned(x) <= unsigned(bound_) && unsigned(y) <= unsigned(bound_))
+            cells_[std::size_t(x) * (MaxBound + 1) + std::size_t(y)] = true;
+    }
+    bool staged(int x, int y) const
+    {
+        return unsigned(x) <= unsigned(bound_) && unsigned(y) <= unsigned(bound_) &&
+               cells_[std::size_t(x) * (MaxBound + 1) + std::size_t(y)];
+    }
 private:
     int bound_;
     Source source_;
@@ -63,6 +73,18 @@ public:
 
     // One byte of the current line, never a line break.
     virtual void put(unsigned char c) = 0;
+    // Bytes of the current line, each printable ASCII or a tab: what put()
+    // would take one at a time, up to a refusal or the pattern's end.
+    virtual void putText(const unsigned char *text, std::size_t size)
+    {
+        for (std::size_t i = 0; i < size && !staging_.failed() && !complete(); ++i)
+            put(text[i]);
+    }
+    // At the start of a line: whole lines, their breaks included, that the
+    // reader takes by itself in a tight loop, counting them; it stops before
+    // the first line it leaves to put() and endLine(), which then read it
+    // with the same outcome. Returns the bytes taken.
+    virtual std::size_t takeLines(const unsigned char *, std::size_t) { return 0; }
     // The current line has ended, at a line break or at the end of the file.
     virtual void endLine() = 0;
     // The end of the file, after the last line has ended.

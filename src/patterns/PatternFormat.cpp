@@ -11,6 +11,10 @@
 
 #include <cstdio>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace pattern {
 
 namespace {
@@ -19,6 +23,31 @@ namespace {
 // 0x80 only turns up in binary files. Bytes from 0x80 up are judged by where
 // they stand (free text is allowed in comment lines).
 bool isControl(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f; }
+// Printable ASCII and tabs: the bytes of a line that need no decoding.
+inline bool isPlain(unsigned char c) { return (c >= 0x20 && c < 0x7f) || c == '\t'; }
+
+// The end of the plain bytes from p on: sixteen at a time where the
+// processor's baseline allows it.
+const unsigned char *plainRun(const unsigned char *p, const unsigned char *end)
+{
+#ifdef __SSE2__
+    const __m128i belowSpace = _mm_set1_epi8(0x1f);
+    const __m128i del = _mm_set1_epi8(0x7f);
+    const __m128i tab = _mm_set1_epi8('\t');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // Signed: bytes from 0x80 up are below 0x1f too.
+        const __m128i printable = _mm_andnot_si128(_mm_cmpeq_epi8(v, del), _mm_cmpgt_epi8(v, belowSpace));
+        const unsigned plain = unsigned(_mm_movemask_epi8(_mm_or_si128(printable, _mm_cmpeq_epi8(v, tab))));
+        if (plain != 0xffff)
+            return p + __builtin_ctz(~plain);
+        p += 16;
+    }
+#endif
+    while (p != end && isPlain(*p))
+        ++p;
+    return p;
+}
 
 // The start of the line that names an older format.
 constexpr std::string_view LifeHeader = "#Life";
@@ -204,8 +233,30 @@ void Reader::Reading::text(const char *data, std::size_t size)
             return;
         sniff();
     }
-    for (std::size_t i = 0; i < size && reading(); ++i)
-        decode(static_cast<unsigned char>(data[i]));
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const unsigned char *const end = p + size;
+    while (p != end && reading()) {
+        if (format_ && heldLength_ == 0) {
+            // Whole lines the format takes by itself, then the plain bytes
+            // of a line in one run: the same as byte by byte below.
+            if (!lineHasBytes_ && !afterCr_) {
+                if (const std::size_t taken = format_->takeLines(p, std::size_t(end - p))) {
+                    anyByte_ = true;
+                    p += taken;
+                    continue;
+                }
+            }
+            const unsigned char *q = plainRun(p, end);
+            if (q != p) {
+                anyByte_ = lineHasBytes_ = true;
+                afterCr_ = false;
+                format_->putText(p, std::size_t(q - p));
+                p = q;
+                continue;
+            }
+        }
+        decode(*p++);
+    }
 }
 
 // Whether the text begins as a file of another kind does, plain or unpacked.

@@ -52,6 +52,78 @@ void RleFormat::put(unsigned char c)
     lineText_.add(char(c));
 }
 
+namespace {
+
+// What a byte does among the runs: the loop below takes digits, b and $
+// without a branch, o with one, and hands the rest to runByte().
+enum RunByte : unsigned char { Digit, Dead, RowEnd, Live, Other };
+
+struct RunBytes {
+    RunByte of[256];
+    constexpr RunBytes() : of()
+    {
+        for (int c = 0; c < 256; ++c)
+            of[c] = c >= '0' && c <= '9' ? Digit : c == 'b' ? Dead : c == '$' ? RowEnd : c == 'o' ? Live : Other;
+    }
+};
+constexpr RunBytes runBytes;
+
+}  // namespace
+
+void RleFormat::putText(const unsigned char *text, std::size_t size)
+{
+    const unsigned char *p = text;
+    const unsigned char *const end = text + size;
+    const long long line = staging_.line();  // no line break among these bytes
+    while (p != end && part_ == Part::Runs && !staging_.failed()) {
+        // Runs on local copies, a count and its letter at a time; any other
+        // byte, and a live run that leaves the box, go to runByte().
+        long long x = x_;
+        long long y = y_;
+        bool counting = counting_;
+        long long count = count_;
+        while (p != end) {
+            if (isDigit(*p)) {
+                if (!counting)
+                    countLine_ = line;
+                counting = true;
+                do
+                    count = saturatedDigit(count, *p++);
+                while (p != end && isDigit(*p));
+                if (p == end)
+                    break;
+            }
+            const RunByte kind = runBytes.of[*p];
+            const long long n = counting ? count : 1;
+            if (kind == Live) {
+                if (y >= height_ || x + n > width_)
+                    break;
+                for (long long i = 0; i < n; ++i)
+                    staging_.stage(int(left_ + x + i), int(top_ + y));
+                x += n;
+            } else if (kind == Other) {
+                break;
+            } else {
+                const long long ahead = saturatedAdd(x, n);
+                const long long down = saturatedAdd(y, n);
+                x = kind == Dead ? ahead : 0;
+                y = kind == Dead ? y : down;
+            }
+            counting = false;
+            count = 0;
+            ++p;
+        }
+        x_ = x;
+        y_ = y;
+        counting_ = counting;
+        count_ = count;
+        if (p != end)
+            runByte(*p++);
+    }
+    for (; p != end && part_ == Part::Preamble && !staging_.failed(); ++p)
+        put(*p);
+}
+
 void RleFormat::endLine()
 {
     if (part_ != Part::Preamble || !lineStarted_)

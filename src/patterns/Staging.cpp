@@ -14,20 +14,6 @@ void Staging::failAtLine(long long line, const std::string &what)
         error_ = "line " + std::to_string(line) + ": " + what;
 }
 
-void Staging::stage(int x, int y)
-{
-    if (x < 0 || x > bound_ || y < 0 || y > bound_)
-        return;  // every reader has checked; this keeps the set safe regardless
-    cells_.set(std::size_t(x) * (MaxBound + 1) + std::size_t(y));
-}
-
-bool Staging::staged(int x, int y) const
-{
-    if (x < 0 || x > bound_ || y < 0 || y > bound_)
-        return false;
-    return cells_.test(std::size_t(x) * (MaxBound + 1) + std::size_t(y));
-}
-
 void Staging::failForeign(long long line, const std::string &format)
 {
     if (source_ == Source::File)
