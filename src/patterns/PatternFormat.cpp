@@ -239,6 +239,8 @@ void Reader::Reading::text(const char *data, std::size_t size)
         if (format_ && heldLength_ == 0) {
             // Whole lines the format takes by itself, then the plain bytes
             // of a line in one run: the same as byte by byte below.
+            if (afterCr_ && *p != '\n')
+                afterCr_ = false;  // a CR alone ended the line
             if (!lineHasBytes_ && !afterCr_) {
                 if (const std::size_t taken = format_->takeLines(p, std::size_t(end - p))) {
                     anyByte_ = true;

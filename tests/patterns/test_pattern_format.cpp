@@ -203,6 +203,10 @@ void TestPatternFormat::refuses_data()
     const int b = pattern::MaxBound;
     QTest::newRow("not a number") << QByteArray("5,7\r\n5,x\r\n") << b << "line 2: \"x\" is not a number";
     QTest::newRow("words") << QByteArray("hello") << b << "line 1: \"hello\" is not a number";
+    QTest::newRow("not a number after records") << QByteArray("1,1\r\n2,2\n3,3\r\n180,180\r\n5,x\r\n") << b
+                                                << "line 5: \"x\" is not a number";
+    QTest::newRow("not a number after records ended by CR") << QByteArray("1,1\r2,2\r3,3\r5,x\r") << b
+                                                            << "line 4: \"x\" is not a number";
     QTest::newRow("two numbers in a field") << QByteArray("1 2,3\r\n") << b << "line 1: \"1 2\" is not a number";
     QTest::newRow("sign alone") << QByteArray("-,3\r\n") << b << "line 1: \"-\" is not a number";
     QTest::newRow("two points") << QByteArray("1.2.3,3\r\n") << b << "line 1: \"1.2.3\" is not a number";
