@@ -172,13 +172,15 @@ void PatternsOnX::theKeyboardComesBackAfterARefusal()
     QVERIFY2(x_.waitUntilGone(message, QStringLiteral("Ondrel"), 10000), "Return did not close the message");
     QVERIFY(shownCells() == before);
 
-    // Without a click or a focus given from outside, the main window's keys work at once.
-    QVERIFY(setClipboard("x = 3, y = 1\n3o!\n"));
+    // Without a click or a focus given from outside, the main window's keys
+    // work at once: a glider as copied from a web page's indented block,
+    // with no-break spaces, pasted and stepped.
+    QVERIFY(setClipboard("\xc2\xa0\xc2\xa0!Name: Glider\n\xc2\xa0\xc2\xa0.O.\n  ..O\n\tOOO\n"));
     QVERIFY(x_.key(QStringLiteral("ctrl+v")));
-    QString shown = waitForCells({{89, 90}, {90, 90}, {91, 90}});
+    QString shown = waitForCells({{90, 89}, {91, 90}, {89, 91}, {90, 91}, {91, 91}});
     QVERIFY2(shown.isEmpty(), qPrintable("after Ctrl+V " + shown));
     QVERIFY(x_.key(QStringLiteral("F6")));  // Step
-    shown = waitForCells({{90, 89}, {90, 90}, {90, 91}});
+    shown = waitForCells({{89, 90}, {91, 90}, {90, 91}, {91, 91}, {90, 92}});
     QVERIFY2(shown.isEmpty(), qPrintable("after F6 " + shown));
 }
 
