@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <optional>
+#include <cstddef>
 #include <string>
 
 // What the readers of the single formats share: where they stage cells and
@@ -15,7 +16,7 @@ namespace pattern {
 // the first refusal and the cells staged so far.
 class Staging {
 public:
-    explicit Staging(int bound);
+    explicit Staging(int bound, Source source = Source::File);
 
     int bound() const { return bound_; }
     int side() const { return bound_ + 1; }
@@ -23,6 +24,14 @@ public:
     int centre() const { return bound_ / 2; }
     // "181 x 181", for messages.
     std::string universeSize() const;
+    // "the file" or "the clipboard text", for messages.
+    Source source() const { return source_; }
+    std::string whole() const { return source_ == Source::File ? "the file" : "the clipboard text"; }
+    // The refusal of a format this program does not read, named with its
+    // article ("a macrocell", "a PNG image").
+    void failForeign(long long line, const std::string &format);
+    // The refusal of a pattern of w x h cells that does not fit.
+    void failTooLarge(long long line, long long width, long long height);
 
     long long line() const { return line_; }
     void nextLine() { ++line_; }
@@ -33,9 +42,19 @@ public:
     void fail(const std::string &what) { failAtLine(line_, what); }
     void failAtLine(long long line, const std::string &what);
 
-    // Cells outside the universe are never staged.
-    void stage(int x, int y);
-    bool staged(int x, int y) const;
+    // Cells outside the universe are never staged; every reader has checked,
+    // and this keeps the set safe regardless.
+    void stage(int x, int y)
+    {
+        if (unsigned(x) <= unsigned(bound_) && unsigned(y) <= unsigned(bound_))
+            cells_[std::size_t(x) * (MaxBound + 1) + std::size_t(y)] = true;
+    }
+    bool staged(int x, int y) const
+    {
+        return unsigned(x) <= unsigned(bound_) && unsigned(y) <= unsigned(bound_) &&
+               cells_[std::size_t(x) * (MaxBound + 1) + std::size_t(y)];
+    }
+
     // A cell given relative to the centre, refused when it lies outside.
     void stageAroundCentre(long long dx, long long dy, long long line);
 
@@ -47,6 +66,7 @@ public:
 
 private:
     int bound_;
+    Source source_;
     long long line_ = 1;
     std::string error_;
     Grid grid_ = Grid::Unknown;
@@ -66,6 +86,18 @@ public:
 
     // One byte of the current line, never a line break.
     virtual void put(unsigned char c) = 0;
+    // Bytes of the current line, each printable ASCII or a tab: what put()
+    // would take one at a time, up to a refusal or the pattern's end.
+    virtual void putText(const unsigned char *text, std::size_t size)
+    {
+        for (std::size_t i = 0; i < size && !staging_.failed() && !complete(); ++i)
+            put(text[i]);
+    }
+    // At the start of a line: whole lines, their breaks included, that the
+    // reader takes by itself in a tight loop, counting them; it stops before
+    // the first line it leaves to put() and endLine(), which then read it
+    // with the same outcome. Returns the bytes taken.
+    virtual std::size_t takeLines(const unsigned char *, std::size_t) { return 0; }
     // The current line has ended, at a line break or at the end of the file.
     virtual void endLine() = 0;
     // The end of the file, after the last line has ended.

@@ -2,6 +2,47 @@
 
 namespace pattern {
 
+namespace {
+
+// "23" or, with its letter, "S23": the neighbour counts as a set of bits.
+bool neighbourCounts(std::string_view s, char letter, unsigned &counts)
+{
+    if (letter != 0) {
+        if (s.empty() || lowerAscii(s.front()) != letter)
+            return false;
+        s.remove_prefix(1);
+    }
+    counts = 0;
+    for (char c : s) {
+        if (c < '0' || c > '8')
+            return false;
+        counts |= 1u << (c - '0');
+    }
+    return true;
+}
+
+// ":T181,181" (torus) or ":P179,179" (plane): the grid the file was drawn
+// on. The universe keeps the mode the user chose, so only the form counts.
+// ":T181,181" (torus) or ":P179,179" (plane): the grid the file was drawn on.
+bool boundedGrid(std::string_view s, char &kind)
+{
+    if (s.empty() || (lowerAscii(s.front()) != 't' && lowerAscii(s.front()) != 'p'))
+        return false;
+    kind = lowerAscii(s.front());
+    s.remove_prefix(1);
+    long long size = 0;
+    if (!takeCount(s, size))
+        return false;
+    if (!s.empty() && s.front() == ',') {
+        s.remove_prefix(1);
+        if (!takeCount(s, size))
+            return false;
+    }
+    return s.empty();
+}
+
+}  // namespace
+
 std::string_view trimmed(std::string_view s)
 {
     skipBlanks(s);
@@ -74,6 +115,60 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix)
         if (lowerAscii(s[i]) != lowerAscii(prefix[i]))
             return false;
     return true;
+}
+
+bool conwaysRule(std::string_view rule, char *grid)
+{
+    if (const auto colon = rule.find(':'); colon != std::string_view::npos) {
+        char kind = 0;
+        if (!boundedGrid(rule.substr(colon + 1), kind))
+            return false;
+        if (grid)
+            *grid = kind;
+        rule = rule.substr(0, colon);
+    }
+    const auto slash = rule.find('/');
+    if (slash == std::string_view::npos)
+        return false;
+    const std::string_view first = rule.substr(0, slash);
+    const std::string_view second = rule.substr(slash + 1);
+    unsigned birth = 0;
+    unsigned survival = 0;
+    const bool spelled = (neighbourCounts(first, 'b', birth) && neighbourCounts(second, 's', survival)) ||
+                         (neighbourCounts(first, 's', survival) && neighbourCounts(second, 'b', birth)) ||
+                         (neighbourCounts(first, 0, survival) && neighbourCounts(second, 0, birth));
+    return spelled && birth == 1u << 3 && survival == ((1u << 2) | (1u << 3));
+}
+
+std::string otherRule(std::string_view rule)
+{
+    return "the rule " + quoted(rule) + " is not B3/S23: not a pattern of this rule";
+}
+
+const char *foreignFormatOf(std::string_view line)
+{
+    const auto startsWith = [&](std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; };
+    const auto mentions = [&](std::string_view word) {
+        for (std::size_t at = 0; at + word.size() <= line.size(); ++at)
+            if (startsWithNoCase(line.substr(at), word))
+                return true;
+        return false;
+    };
+    skipBlanks(line);
+    if (startsWith("[M2]"))
+        return "a macrocell";
+    if (startsWithNoCase(line, "#MCell"))
+        return "an MCell";
+    if (startsWith("#!"))
+        return mentions("python") ? "a Python script" : mentions("lua") ? "a Lua script" : "a script";
+    // The statements scripts for Life programs begin with.
+    for (std::string_view lua : {"--", "local ", "require", "function "})
+        if (startsWith(lua))
+            return "a Lua script";
+    for (std::string_view python : {"import ", "from ", "def ", "\"\"\"", "'''"})
+        if (startsWith(python))
+            return "a Python script";
+    return nullptr;
 }
 
 }  // namespace pattern

@@ -39,6 +39,18 @@ bool takeCount(std::string_view &s, long long &value);
 // Two whole numbers separated by blanks, and nothing after them.
 bool takePair(std::string_view s, long long &x, long long &y);
 
+// Conway's rule in its usual spellings: B3/S23, S23/B3 and the older 23/3,
+// in either case, with or without a bounded grid (":T181,181").
+// *grid, when given, becomes 't' for a torus, 'p' for a plane, and stays as
+// it was with no bounded grid.
+bool conwaysRule(std::string_view rule, char *grid = nullptr);
+// The refusal of a pattern of another rule.
+std::string otherRule(std::string_view rule);
+
+// The name, with its article, of a format this program does not read that a
+// line of text shows ("a macrocell", "a Lua script", ...), or null.
+const char *foreignFormatOf(std::string_view line);
+
 bool equalsNoCase(std::string_view a, std::string_view b);
 bool startsWithNoCase(std::string_view s, std::string_view prefix);
 

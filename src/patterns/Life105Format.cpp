@@ -12,10 +12,6 @@ void Life105Format::put(unsigned char c)
         lineStarted_ = true;
         lineIsHash_ = c == '#';
         rowLine_ = !lineIsHash_;
-        if (rowLine_ && !blockOpen_) {
-            staging_.fail("a row of cells comes before the first \"#P\" line");
-            return;
-        }
     }
     if (!rowLine_) {
         lineText_.add(char(c));
@@ -30,14 +26,14 @@ void Life105Format::put(unsigned char c)
         return;
     }
     if (c == '*')
-        staging_.stageAroundCentre(blockX_ + rowX_, blockY_, staging_.line());
-    ++rowX_;
+        cells_.add(blockX_ + rowX_, blockY_);
+    rowX_ = saturatedAdd(rowX_, 1);
 }
 
 void Life105Format::endLine()
 {
     if (rowLine_) {
-        ++blockY_;  // the next row of the block
+        blockY_ = saturatedAdd(blockY_, 1);  // the next row of the block
     } else if (lineStarted_) {
         const std::string_view line = trimmed(lineText_.text());
         const bool comment = line.size() >= 2 && (line[1] == 'D' || line[1] == 'C' || line[1] == 'd' || line[1] == 'c');
@@ -56,8 +52,8 @@ void Life105Format::hashLine(std::string_view line)
     const char key = line.size() >= 2 ? line[1] : ' ';
     std::string_view rest = trimmed(line.substr(std::min<std::size_t>(2, line.size())));
     if (key == 'R' || key == 'r') {
-        if (!(rest == "23/3" || equalsNoCase(rest, "S23/B3") || equalsNoCase(rest, "B3/S23")))
-            staging_.fail("the rule " + quoted(rest) + " is not the usual one (23/3), the only rule this program runs");
+        if (!conwaysRule(rest))
+            staging_.fail(otherRule(rest));
     } else if (key == 'P' || key == 'p') {
         long long x = 0;
         long long y = 0;
@@ -65,7 +61,6 @@ void Life105Format::hashLine(std::string_view line)
             staging_.fail(quoted(line) + " does not give the block's corner as two whole numbers");
             return;
         }
-        blockOpen_ = true;
         blockX_ = x;
         blockY_ = y;
     }

@@ -2,6 +2,7 @@
 
 #include "FormatReader.h"
 #include "FormatText.h"
+#include "FreeCells.h"
 
 #include <string_view>
 
@@ -9,15 +10,16 @@ namespace pattern {
 
 // Life 1.05, after its "#Life 1.05" line: blocks of rows of '.' and '*',
 // each block placed by a "#P x y" line relative to the centre of the
-// universe; "#R" names the rule, "#D", "#C" and "#N" carry nothing the
-// universe holds. Rows are taken a byte at a time, so any length is read
-// without a buffer.
+// universe (rows before any "#P" line at the centre itself); "#R" names the
+// rule, "#D", "#C" and "#N" carry nothing the universe holds. Rows are taken
+// a byte at a time, so any length is read without a buffer.
 class Life105Format : public FormatReader {
 public:
     using FormatReader::FormatReader;
 
     void put(unsigned char c) override;
     void endLine() override;
+    void finish() override { cells_.finish(); }
     bool inFreeText() const override { return lineIsHash_; }
 
 private:
@@ -27,11 +29,11 @@ private:
     bool lineStarted_ = false;
     bool lineIsHash_ = false;
     bool rowLine_ = false;  // the current line is a row of '.' and '*'
-    bool blockOpen_ = false;
     long long blockX_ = 0;
     long long blockY_ = 0;
     long long rowX_ = 0;
     bool rowTrailing_ = false;  // blanks seen at the end of the row
+    FreeCells cells_{staging_};
 };
 
 }  // namespace pattern

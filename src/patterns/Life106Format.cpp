@@ -21,7 +21,7 @@ void Life106Format::endLine()
         long long x = 0;
         long long y = 0;
         if (takePair(line, x, y))
-            staging_.stageAroundCentre(x, y, staging_.line());
+            cells_.add(x, y);
         else
             staging_.fail(quoted(line) + " is not a cell (two whole numbers \"x y\")");
     }

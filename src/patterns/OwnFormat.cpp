@@ -57,6 +57,46 @@ void OwnFormat::put(unsigned char c)
     }
 }
 
+// Records as the program writes them, "x,y" and a line break, with both
+// numbers in the universe; anything else is left to put().
+std::size_t OwnFormat::takeLines(const unsigned char *text, std::size_t size)
+{
+    if (field_ != Field::Start || fieldAfterComma_ || havePendingX_)
+        return 0;
+    const unsigned char *at = text;
+    const unsigned char *const end = text + size;
+    const unsigned bound = unsigned(staging_.bound());
+    // Up to three digits, at most the bound.
+    const auto number = [&](const unsigned char *&p, unsigned &value) {
+        if (p == end || !isDigit(*p))
+            return false;
+        value = unsigned(*p++ - '0');
+        for (int more = 0; more < 2 && p != end && isDigit(*p); ++more)
+            value = value * 10 + unsigned(*p++ - '0');
+        return (p == end || !isDigit(*p)) && value <= bound;
+    };
+    for (;;) {
+        const unsigned char *p = at;
+        unsigned x = 0;
+        unsigned y = 0;
+        if (!number(p, x) || p == end || *p++ != ',' || !number(p, y) || p == end)
+            break;
+        if (*p == '\n') {
+            ++p;
+        } else if (*p == '\r') {
+            if (p + 1 == end)
+                break;  // CR LF or CR alone: the next chunk tells
+            p += p[1] == '\n' ? 2 : 1;
+        } else {
+            break;
+        }
+        staging_.stage(int(x), int(y));
+        staging_.nextLine();
+        at = p;
+    }
+    return std::size_t(at - text);
+}
+
 void OwnFormat::finish()
 {
     if (havePendingX_)

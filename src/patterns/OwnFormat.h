@@ -16,6 +16,7 @@ public:
 
     void put(unsigned char c) override;
     void endLine() override { fieldEnd(false); }
+    std::size_t takeLines(const unsigned char *text, std::size_t size) override;
     void finish() override;
 
 private:

@@ -18,7 +18,9 @@
 // "#Life 1.06" (one "x y" per line), RLE ('#' lines and a header "x = W,
 // y = H", then runs of b, o and $) and plaintext pictures ('!' comments, rows
 // of '.' and 'O'). Their coordinates are relative to the centre of the
-// universe, cell 90,90 of the 181 x 181 one.
+// universe, cell 90,90 of the 181 x 181 one. Any of them may come
+// compressed with gzip; text copied from web pages may carry a byte-order
+// mark and no-break spaces, which count as blanks.
 
 namespace pattern {
 
@@ -28,6 +30,13 @@ enum { MaxBound = 180 };
 // The universe a file says it was drawn on: an RLE rule's bounded grid, ":T"
 // for a torus (the cyclic universe) or ":P" for a plane (the open one).
 enum class Grid { Unknown, Torus, Plane };
+
+// The most a compressed file may unpack to: far more than any pattern of
+// this universe needs, and little enough that no small file fills the memory.
+constexpr long long MaxUnpackedSize = 64LL * 1024 * 1024;
+
+// Where the bytes come from, for the wording of a refusal.
+enum class Source { File, Clipboard };
 
 struct Cell {
     int x;
@@ -43,7 +52,7 @@ struct Cell {
 class Reader {
 public:
     // bound is the last index of the universe, 0 to MaxBound.
-    explicit Reader(int bound);
+    explicit Reader(int bound, Source source = Source::File);
     ~Reader();
     Reader(Reader &&) noexcept;
     Reader &operator=(Reader &&) noexcept;

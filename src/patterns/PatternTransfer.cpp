@@ -77,7 +77,7 @@ QString ReadPattern(universe::EditableUniverse &universe, const QString &path, R
 
 QString readPatternText(universe::EditableUniverse &universe, const QByteArray &text)
 {
-    pattern::Reader reader(universe::Last);
+    pattern::Reader reader(universe::Last, pattern::Source::Clipboard);
     reader.feed(text.constData(), std::size_t(text.size()));
     if (!reader.finish())
         return QStringLiteral("Cannot load the clipboard: %1.").arg(QString::fromStdString(reader.error()));

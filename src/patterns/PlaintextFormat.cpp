@@ -8,6 +8,10 @@ namespace pattern {
 
 void PlaintextFormat::put(unsigned char c)
 {
+    // Blanks are no cells, wherever they stand: pictures copied from an
+    // indented block, or with a space between cells, read as they look.
+    if (isBlank(c))
+        return;
     if (!lineStarted_) {
         lineStarted_ = true;
         comment_ = c == '!';
@@ -18,17 +22,9 @@ void PlaintextFormat::put(unsigned char c)
         measure(c);
         return;
     }
-    if (isBlank(c)) {
-        blankSeen_ = true;
-        return;
-    }
     if (c != '.' && c != 'O' && c != '*') {
         staging_.fail(std::string("the cell '") + char(c) +
                       "' is neither '.' (dead) nor 'O' or '*' (live): not a pattern of this rule");
-        return;
-    }
-    if (blankSeen_) {
-        staging_.fail("a blank among the cells of a row (only '.' dead and 'O' or '*' live)");
         return;
     }
     const long long x = column_;
@@ -43,15 +39,7 @@ void PlaintextFormat::put(unsigned char c)
     ++column_;
 }
 
-void PlaintextFormat::measure(unsigned char c)
-{
-    if (isBlank(c)) {
-        blanks_ = saturatedAdd(blanks_, 1);
-        return;
-    }
-    column_ = saturatedAdd(saturatedAdd(column_, blanks_), 1);
-    blanks_ = 0;
-}
+void PlaintextFormat::measure(unsigned char) { column_ = saturatedAdd(column_, 1); }
 
 void PlaintextFormat::endLine()
 {
@@ -64,16 +52,14 @@ void PlaintextFormat::endLine()
             emptyRows_ = saturatedAdd(emptyRows_, 1);
         }
     }
-    lineStarted_ = comment_ = blankSeen_ = false;
-    column_ = blanks_ = 0;
+    lineStarted_ = comment_ = false;
+    column_ = 0;
 }
 
 void PlaintextFormat::finish()
 {
     if (tooLargeLine_ != 0) {
-        staging_.failAtLine(tooLargeLine_, "the pattern is " + std::to_string(width_) + " x " +
-                                               std::to_string(rows_) + " cells, larger than the universe of " +
-                                               staging_.universeSize());
+        staging_.failTooLarge(tooLargeLine_, width_, rows_);
         return;
     }
     const long long left = std::clamp(staging_.centre() - width_ / 2, 0LL, staging_.side() - width_);

@@ -9,8 +9,9 @@ namespace pattern {
 // Plaintext pictures (".cells"): lines beginning with '!' are comments, in
 // the others 'O' or '*' is a live cell and '.' a dead one. Lines may differ
 // in length; the pattern is as wide as its longest line and as tall as its
-// lines of cells, and its box is centred in the universe. Empty lines
-// between rows are dead rows; after the last row they are ignored.
+// lines of cells, and its box is centred in the universe. Blanks and tabs
+// are no cells and are passed over, an indentation included; empty lines and
+// lines of blanks between rows are dead rows, after the last row ignored.
 class PlaintextFormat : public FormatReader {
 public:
     using FormatReader::FormatReader;
@@ -22,13 +23,11 @@ public:
     bool inFreeText() const override { return comment_ || tooLargeLine_ != 0; }
 
 private:
-    void measure(unsigned char c);
+    void measure(unsigned char);
 
     bool lineStarted_ = false;
     bool comment_ = false;
-    bool blankSeen_ = false;
-    long long column_ = 0;  // characters of the current row up to its last cell
-    long long blanks_ = 0;  // blanks after them, while measuring a picture too large
+    long long column_ = 0;  // cell characters of the current row
     long long rows_ = 0;    // rows up to the last one that holds a cell character
     long long emptyRows_ = 0;  // empty lines since that row
     long long width_ = 0;

@@ -6,67 +6,6 @@ namespace pattern {
 
 namespace {
 
-// "23" or, with its letter, "S23": the neighbour counts as a set of bits.
-bool neighbourCounts(std::string_view s, char letter, unsigned &counts)
-{
-    if (letter != 0) {
-        if (s.empty() || lowerAscii(s.front()) != letter)
-            return false;
-        s.remove_prefix(1);
-    }
-    counts = 0;
-    for (char c : s) {
-        if (c < '0' || c > '8')
-            return false;
-        counts |= 1u << (c - '0');
-    }
-    return true;
-}
-
-// ":T181,181" (torus) or ":P179,179" (plane): the grid the file was drawn
-// on. A load keeps the mode the user chose; a kept session takes it back.
-bool boundedGrid(std::string_view s, Grid &grid)
-{
-    if (s.empty() || (lowerAscii(s.front()) != 't' && lowerAscii(s.front()) != 'p'))
-        return false;
-    const Grid kind = lowerAscii(s.front()) == 't' ? Grid::Torus : Grid::Plane;
-    s.remove_prefix(1);
-    long long size = 0;
-    if (!takeCount(s, size))
-        return false;
-    if (!s.empty() && s.front() == ',') {
-        s.remove_prefix(1);
-        if (!takeCount(s, size))
-            return false;
-    }
-    if (!s.empty())
-        return false;
-    grid = kind;
-    return true;
-}
-
-// Conway's rule in its usual spellings: B3/S23, S23/B3 and the older 23/3,
-// in either case, with or without a bounded grid.
-bool conwaysRule(std::string_view rule, Grid &grid)
-{
-    if (const auto colon = rule.find(':'); colon != std::string_view::npos) {
-        if (!boundedGrid(rule.substr(colon + 1), grid))
-            return false;
-        rule = rule.substr(0, colon);
-    }
-    const auto slash = rule.find('/');
-    if (slash == std::string_view::npos)
-        return false;
-    const std::string_view first = rule.substr(0, slash);
-    const std::string_view second = rule.substr(slash + 1);
-    unsigned birth = 0;
-    unsigned survival = 0;
-    const bool spelled = (neighbourCounts(first, 'b', birth) && neighbourCounts(second, 's', survival)) ||
-                         (neighbourCounts(first, 's', survival) && neighbourCounts(second, 'b', birth)) ||
-                         (neighbourCounts(first, 0, survival) && neighbourCounts(second, 0, birth));
-    return spelled && birth == 1u << 3 && survival == ((1u << 2) | (1u << 3));
-}
-
 // "key =" at the front of s, blanks around both skipped.
 bool takeKey(std::string_view &s, std::string_view key)
 {
@@ -125,6 +64,78 @@ void RleFormat::put(unsigned char c)
     lineText_.add(char(c));
 }
 
+namespace {
+
+// What a byte does among the runs: the loop below takes digits, b and $
+// without a branch, o with one, and hands the rest to runByte().
+enum RunByte : unsigned char { Digit, Dead, RowEnd, Live, Other };
+
+struct RunBytes {
+    RunByte of[256];
+    constexpr RunBytes() : of()
+    {
+        for (int c = 0; c < 256; ++c)
+            of[c] = c >= '0' && c <= '9' ? Digit : c == 'b' ? Dead : c == '$' ? RowEnd : c == 'o' ? Live : Other;
+    }
+};
+constexpr RunBytes runBytes;
+
+}  // namespace
+
+void RleFormat::putText(const unsigned char *text, std::size_t size)
+{
+    const unsigned char *p = text;
+    const unsigned char *const end = text + size;
+    const long long line = staging_.line();  // no line break among these bytes
+    while (p != end && part_ == Part::Runs && !staging_.failed()) {
+        // Runs on local copies, a count and its letter at a time; any other
+        // byte, and a live run that leaves the box, go to runByte().
+        long long x = x_;
+        long long y = y_;
+        bool counting = counting_;
+        long long count = count_;
+        while (p != end) {
+            if (isDigit(*p)) {
+                if (!counting)
+                    countLine_ = line;
+                counting = true;
+                do
+                    count = saturatedDigit(count, *p++);
+                while (p != end && isDigit(*p));
+                if (p == end)
+                    break;
+            }
+            const RunByte kind = runBytes.of[*p];
+            const long long n = counting ? count : 1;
+            if (kind == Live) {
+                if (y >= height_ || x + n > width_)
+                    break;
+                for (long long i = 0; i < n; ++i)
+                    staging_.stage(int(left_ + x + i), int(top_ + y));
+                x += n;
+            } else if (kind == Other) {
+                break;
+            } else {
+                const long long ahead = saturatedAdd(x, n);
+                const long long down = saturatedAdd(y, n);
+                x = kind == Dead ? ahead : 0;
+                y = kind == Dead ? y : down;
+            }
+            counting = false;
+            count = 0;
+            ++p;
+        }
+        x_ = x;
+        y_ = y;
+        counting_ = counting;
+        count_ = count;
+        if (p != end)
+            runByte(*p++);
+    }
+    for (; p != end && part_ == Part::Preamble && !staging_.failed(); ++p)
+        put(*p);
+}
+
 void RleFormat::endLine()
 {
     if (part_ != Part::Preamble || !lineStarted_)
@@ -141,7 +152,7 @@ void RleFormat::endLine()
 void RleFormat::finish()
 {
     if (part_ == Part::Preamble)
-        staging_.failAtLine(std::max(lastLine_, 1LL), "the file ends before the header \"x = W, y = H\"");
+        staging_.failAtLine(std::max(lastLine_, 1LL), staging_.whole() + " ends before the header \"x = W, y = H\"");
     else if (part_ == Part::Runs && counting_)
         staging_.failAtLine(countLine_, "the count " + std::to_string(count_) + " is not followed by b, o or $");
 }
@@ -180,6 +191,7 @@ void RleFormat::takePosition(std::string_view line)
             return;
         }
         hasPosition_ = true;
+        positionLine_ = staging_.line();
         positionX_ = x;
         positionY_ = y;
     }
@@ -192,6 +204,11 @@ void RleFormat::takeHeader(std::string_view line)
     long long height = 0;
     if (!takeKey(rest, "x") || !takeCount(rest, width) || !takeChar(rest, ',') || !takeKey(rest, "y") ||
         !takeCount(rest, height)) {
+        // A script's comment lines look like the '#' lines of RLE.
+        if (const char *format = foreignFormatOf(line)) {
+            staging_.failForeign(staging_.line(), format);
+            return;
+        }
         staging_.fail(quoted(line) + " is not the header \"x = W, y = H\" that comes before the cells");
         return;
     }
@@ -201,24 +218,33 @@ void RleFormat::takeHeader(std::string_view line)
             return;
         }
         const std::string_view rule = trimmed(rest);
-        Grid grid = Grid::Unknown;
-        if (!conwaysRule(rule, grid)) {
-            staging_.fail("the rule " + quoted(rule) + " is not B3/S23: not a pattern of this rule");
+        char grid = 0;
+        if (!conwaysRule(rule, &grid)) {
+            staging_.fail(otherRule(rule));
             return;
         }
-        staging_.setGrid(grid);
+        staging_.setGrid(grid == 't' ? Grid::Torus : grid == 'p' ? Grid::Plane : Grid::Unknown);
     }
     const long long side = staging_.side();
     if (width > side || height > side) {
-        staging_.fail("the pattern is " + sizeText(width, height) + ", larger than the universe of " +
-                      staging_.universeSize());
+        staging_.failTooLarge(staging_.line(), width, height);
         return;
     }
     width_ = width;
     height_ = height;
     const long long atX = staging_.centre() + positionX_;
     const long long atY = staging_.centre() + positionY_;
-    if (hasPosition_ && atX >= 0 && atY >= 0 && atX + width <= side && atY + height <= side) {
+    if (hasPosition_) {
+        // Moving the pattern elsewhere would hide that it does not lie where its file says.
+        if (atX < 0 || atY < 0 || atX + width > side || atY + height > side) {
+            staging_.failAtLine(positionLine_, "the position " + std::to_string(positionX_) + "," +
+                                                   std::to_string(positionY_) + " puts the " + sizeText(width, height) +
+                                                   " outside the universe, which reaches from " +
+                                                   std::to_string(-staging_.centre()) + " to " +
+                                                   std::to_string(staging_.bound() - staging_.centre()) +
+                                                   " around the centre");
+            return;
+        }
         left_ = atX;
         top_ = atY;
     } else {

@@ -14,12 +14,14 @@ namespace pattern {
 // is read, and a missing '!' at the end of the file is accepted.
 //
 // A "#CXRLE Pos=X,Y" line puts the top-left of the W x H box at X, Y from
-// the centre when the box fits there; otherwise the box is centred.
+// the centre; a box that does not fit there is refused. Without one the box
+// is centred.
 class RleFormat : public FormatReader {
 public:
     using FormatReader::FormatReader;
 
     void put(unsigned char c) override;
+    void putText(const unsigned char *text, std::size_t size) override;
     void endLine() override;
     void finish() override;
     bool inFreeText() const override { return part_ == Part::Preamble && lineIsHash_; }
@@ -42,6 +44,7 @@ private:
     bool lineIsHash_ = false;
     long long lastLine_ = 0;  // the last line before the header that held something
     bool hasPosition_ = false;
+    long long positionLine_ = 0;
     long long positionX_ = 0;
     long long positionY_ = 0;
 

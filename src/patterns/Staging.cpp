@@ -4,7 +4,7 @@
 
 namespace pattern {
 
-Staging::Staging(int bound) : bound_(std::clamp(bound, 0, int(MaxBound))) {}
+Staging::Staging(int bound, Source source) : bound_(std::clamp(bound, 0, int(MaxBound))), source_(source) {}
 
 std::string Staging::universeSize() const { return std::to_string(side()) + " x " + std::to_string(side()); }
 
@@ -14,31 +14,21 @@ void Staging::failAtLine(long long line, const std::string &what)
         error_ = "line " + std::to_string(line) + ": " + what;
 }
 
-void Staging::stage(int x, int y)
+void Staging::failForeign(long long line, const std::string &format)
 {
-    if (x < 0 || x > bound_ || y < 0 || y > bound_)
-        return;  // every reader has checked; this keeps the set safe regardless
-    cells_.set(std::size_t(x) * (MaxBound + 1) + std::size_t(y));
+    if (source_ == Source::File)
+        failAtLine(line, "this is " + format + " file, which this program does not read; it reads records \"x,y\", "
+                         "Life 1.05 and Life 1.06 files, RLE and plaintext patterns, and each of them compressed "
+                         "with gzip");
+    else
+        failAtLine(line, "the clipboard holds " + format + ", which this program does not read; it reads records "
+                         "\"x,y\", Life 1.05 and Life 1.06 patterns, RLE and plaintext patterns");
 }
 
-bool Staging::staged(int x, int y) const
+void Staging::failTooLarge(long long line, long long width, long long height)
 {
-    if (x < 0 || x > bound_ || y < 0 || y > bound_)
-        return false;
-    return cells_.test(std::size_t(x) * (MaxBound + 1) + std::size_t(y));
-}
-
-void Staging::stageAroundCentre(long long dx, long long dy, long long line)
-{
-    const long long x = centre() + dx;
-    const long long y = centre() + dy;
-    if (x < 0 || x > bound_ || y < 0 || y > bound_) {
-        failAtLine(line, "the cell " + std::to_string(dx) + " " + std::to_string(dy) +
-                             " lies outside the universe, which reaches from " + std::to_string(-centre()) +
-                             " to " + std::to_string(bound_ - centre()) + " around the centre");
-        return;
-    }
-    stage(int(x), int(y));
+    failAtLine(line, "the pattern is " + std::to_string(width) + " x " + std::to_string(height) +
+                         " cells, larger than the universe of " + universeSize());
 }
 
 }  // namespace pattern

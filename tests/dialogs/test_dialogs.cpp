@@ -1,6 +1,7 @@
 // The load and save dialogs, driven through the main window's "Load" and
 // "Save" buttons and the dialogs' own lists and buttons.
 
+#include "GzipBytes.h"
 #include "main/MainWindowDriver.h"
 #include "Caric.h"
 #include "DriveList.h"
@@ -110,6 +111,7 @@ private slots:
     void loadLeavesUniverseAlone();
     void loadStartsAgainInProgramFolder();
     void loadListsOnlyPatternFiles();
+    void loadListsAndReadsCompressedFiles();
     void folderListShowsPathAndSubfolders();
     void driveListShowsDriveOfFolder();
     void driveListHoldsFileSystemsOfFiles_data();
@@ -433,6 +435,25 @@ void DialogTest::loadListsOnlyPatternFiles()
     openFolder(dialog, folder.dirName());
     QCOMPARE(texts(child<FileList>(dialog, "File")), (QStringList{"A.LIF", "b.lif", "f.lif", "g.rle", "H.CELLS"}));
     QVERIFY(child<FileList>(dialog, "File")->selectedItems().isEmpty());
+}
+
+// The same formats compressed with gzip, read by what they hold.
+void DialogTest::loadListsAndReadsCompressedFiles()
+{
+    const QDir folder(folder_->path());
+    const QByteArray blinker = gzipped("#N Blinker\nx = 3, y = 1\n3o!\n");
+    for (const char *name : {"k.rle.gz", "L.LIF.GZ", "m.cells.gz", "n.txt.gz", "o.gz", "p.lif.gz.bak", "q.lifgz"})
+        writeFile(folder.filePath(QLatin1String(name)), blinker);
+    writeFile(folder.filePath(QStringLiteral("r.lif")), "1,1\r\n");
+
+    QWidget *dialog = openDialog("Carica");
+    openFolder(dialog, folder.dirName());
+    auto *files = child<FileList>(dialog, "File");
+    QCOMPARE(texts(files), (QStringList{"k.rle.gz", "L.LIF.GZ", "m.cells.gz", "r.lif"}));
+    clickItem(files, itemWithText(files, QStringLiteral("m.cells.gz")));
+    click(dialog, "OK");
+    QVERIFY2(!shownMessage(), shownMessage() ? qPrintable(shownMessage()->text()) : "");
+    QCOMPARE(liveCells(), (QList<QPoint>{{89, 90}, {90, 90}, {91, 90}}));
 }
 
 void DialogTest::folderListShowsPathAndSubfolders()

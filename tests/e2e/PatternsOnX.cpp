@@ -1,10 +1,15 @@
 // Patterns that come from the desktop, on a real X server: a file named on the
 // command line, a pattern pasted from the X clipboard with Ctrl+V and one copied
-// to it with Ctrl+C, as xclip (another program) reads and writes it. Every check
-// reads the screen's pixels or the clipboard.
+// to it with Ctrl+C, as xclip (another program) reads and writes it, and a
+// refused paste whose message, closed with Return, hands the keyboard back to
+// the main window with no window manager to do it. Every check reads the
+// screen's pixels or the clipboard.
 
 #include "ProgramOnX.h"
 #include "XSession.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -18,10 +23,13 @@ private slots:
     void theCommandLinesFileIsLoaded();
     void ctrlVPastesFromTheDesktopClipboard();
     void ctrlCCopiesRleForOtherPrograms();
+    void theKeyboardComesBackAfterARefusal();
 
 private:
     QString waitForCells(const Cells &cells);
     bool setClipboard(const QByteArray &text);
+    // A visible window titled "Ondrel" besides the main window, or 0.
+    unsigned long waitForMessage(int timeoutMs);
 
     XSession x_;
     QTemporaryDir dir_;
@@ -70,6 +78,22 @@ bool PatternsOnX::setClipboard(const QByteArray &text)
                                              QStringLiteral("-i"), file});
 }
 
+unsigned long PatternsOnX::waitForMessage(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    do {
+        QString out;
+        x_.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                           QStringLiteral("--name"), QStringLiteral("^Ondrel$")},
+               &out);
+        for (const QString &id : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (id.toULong() != ondrel_.mainWindow())
+                return id.toULong();
+        QThread::msleep(100);
+    } while (!deadline.hasExpired());
+    return 0;
+}
+
 void PatternsOnX::theCommandLinesFileIsLoaded()
 {
     // Centred: the 3 x 3 box's top-left at (90 - 1, 90 - 1).
@@ -103,6 +127,32 @@ void PatternsOnX::ctrlCCopiesRleForOtherPrograms()
         10000);
     QVERIFY(readable);
     QCOMPARE(copied, QStringLiteral("#CXRLE Pos=-2,10\nx = 5, y = 1, rule = B3/S23\n5o!\n"));
+}
+
+void PatternsOnX::theKeyboardComesBackAfterARefusal()
+{
+    // A macrocell pattern is refused with a message; it takes the keyboard
+    // by itself, and Return closes it.
+    QVERIFY(setClipboard("[M2] (written for this test)\n#R B3/S23\n$$..*$\n"));
+    QVERIFY(x_.focus(ondrel_.mainWindow()));
+    const Cells before = ondrel_.shownCells(x_.screenshot());
+    QVERIFY(x_.key(QStringLiteral("ctrl+v")));
+    const unsigned long message = waitForMessage(10000);
+    QVERIFY2(message, "no message appeared");
+    QVERIFY(x_.key(QStringLiteral("Return")));
+    QVERIFY2(x_.waitUntilGone(message, QStringLiteral("Ondrel"), 10000), "Return did not close the message");
+    QVERIFY(ondrel_.shownCells(x_.screenshot()) == before);
+
+    // Without a click or a focus given from outside, the main window's keys
+    // work at once: a glider as copied from a web page's indented block,
+    // with no-break spaces, pasted and stepped.
+    QVERIFY(setClipboard("\xc2\xa0\xc2\xa0!Name: Glider\n\xc2\xa0\xc2\xa0.O.\n  ..O\n\tOOO\n"));
+    QVERIFY(x_.key(QStringLiteral("ctrl+v")));
+    QString shown = waitForCells({{90, 89}, {91, 90}, {89, 91}, {90, 91}, {91, 91}});
+    QVERIFY2(shown.isEmpty(), qPrintable("after Ctrl+V " + shown));
+    QVERIFY(x_.key(QStringLiteral("F6")));  // Step
+    shown = waitForCells({{89, 90}, {91, 90}, {90, 91}, {91, 91}, {90, 92}});
+    QVERIFY2(shown.isEmpty(), qPrintable("after F6 " + shown));
 }
 
 int main(int argc, char *argv[])

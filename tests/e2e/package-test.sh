@@ -45,7 +45,7 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 names=$(sed 's/([^)]*)//g; s/[|,]/\n/g' <<<"$depends" | tr -d ' ')
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 zlib1g; do
     grep -qxF "$lib" <<<"$names" || fail "Depends lacks $lib"
 done
 [[ $(dpkg-deb -f "$deb" Recommends) == *qt6-wayland* ]] || fail "the package does not recommend qt6-wayland"
@@ -142,7 +142,8 @@ grep -q '<release version="'"${version%-*}"'"' "$metainfo" || fail "metainfo has
 desktop=$root/usr/share/applications/ondrel.desktop
 validation=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate refuses the entry: $validation"
 [[ -z $validation ]] || fail "desktop-file-validate: $validation"
-mime_types=(application/x-life-lif application/x-life-rle application/x-life-cells)
+mime_types=(application/x-life-lif application/x-life-rle application/x-life-cells
+            application/x-life-lif-compressed application/x-life-rle-compressed application/x-life-cells-compressed)
 for line in '[Desktop Entry]' 'Type=Application' 'Name=Ondrel' 'Exec=ondrel %f' 'Icon=ondrel' \
             'Categories=Game;Simulation;' "MimeType=$(printf '%s;' "${mime_types[@]}")"; do
     grep -qxF "$line" "$desktop" || fail "desktop entry lacks the line $line"
@@ -187,6 +188,11 @@ cp "$samples/own.lif" "$samples/own-records"
 cp "$samples/life106.lif" "$samples/life106"
 cp "$samples/glider.rle" "$samples/glider-rle"
 cp "$samples/glider.cells" "$samples/glider-cells"
+# Compressed, each is named by its name, and other compressed files stay gzip.
+gzip -n -c "$samples/life106.lif" >"$samples/life106.lif.gz"
+gzip -n -c "$samples/glider.rle" >"$samples/glider.rle.gz"
+gzip -n -c "$samples/glider.cells" >"$samples/glider.cells.gz"
+printf 'Notes, not a pattern.\n' | gzip -n >"$samples/notes.txt.gz"
 # Other files keep their own types.
 printf 'x = 1\nprint(x)\n' >"$samples/script.py"
 printf '1,2\r\n3,4\r\n' >"$samples/table.csv"
@@ -207,6 +213,10 @@ own-records         application/x-life-lif
 life106             application/x-life-lif
 glider-rle          application/x-life-rle
 glider-cells        application/x-life-cells
+life106.lif.gz      application/x-life-lif-compressed
+glider.rle.gz       application/x-life-rle-compressed
+glider.cells.gz     application/x-life-cells-compressed
+notes.txt.gz        application/gzip
 script.py           text/x-python
 table.csv           text/csv
 notes.txt           text/plain

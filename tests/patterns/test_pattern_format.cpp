@@ -108,6 +108,15 @@ void TestPatternFormat::reads_data()
         << "#Life 1.05\n#D " + longText + "\n#d " + longText + "\n#C " + longText + "\n#c " + longText
                + "\n#P 0 0\n*\n"
         << b << "90,90";
+    // Life 1.05 and 1.06 patterns that fit load wherever their coordinates lie.
+    QTest::newRow("1.05 beyond the edge, placed by its box") << QByteArray("#Life 1.05\n#P\n*\n#P 90 0\n.*\n") << b
+                                                            << "44,90 135,90";
+    QTest::newRow("1.05 far up, one cell") << QByteArray("#Life 1.05\n#P 0 -91\n*\n") << b << "90,90";
+    QTest::newRow("1.05 rows before any #P at the centre") << QByteArray("#Life 1.05\n#D x\n*.*\n") << b
+                                                          << "90,90 92,90";
+    QTest::newRow("1.06 huge coordinate") << QByteArray("#Life 1.06\n99999999999999999999 0\n") << b << "90,90";
+    QTest::newRow("1.06 far from the origin") << QByteArray("#Life 1.06\n1000 -1000\n1001 -1000\n1002 -1000\n")
+                                              << b << "89,90 90,90 91,90";
     QTest::newRow("1.06 glider") << QByteArray("#Life 1.06\r\n0 -1\r\n1 0\r\n-1 1\r\n0 1\r\n1 1") << b
                                  << glider;
     QTest::newRow("1.06 corners, blanks, comments")
@@ -147,10 +156,6 @@ void TestPatternFormat::reads_data()
         << "100,85 101,85";
     QTest::newRow("rle Pos reaching the far edge") << QByteArray("#CXRLE Pos=89,90\nx = 2, y = 1\n2o!") << b
                                                    << "179,180 180,180";
-    QTest::newRow("rle Pos that does not fit is centred") << QByteArray("#CXRLE Pos=90,0\nx = 2, y = 1\n2o!") << b
-                                                          << "89,90 90,90";
-    QTest::newRow("rle Pos above the top is centred") << QByteArray("#CXRLE Pos=0,-91\nx = 1, y = 1\no!") << b
-                                                      << "90,90";
     QTest::newRow("rle smaller bound") << QByteArray("x = 3, y = 1\n3o!") << 100 << "49,50 50,50 51,50";
 
     // Plaintext: W the longest line, H the lines of cells, the box centred.
@@ -166,6 +171,11 @@ void TestPatternFormat::reads_data()
     QTest::newRow("cells text in comments") << QByteArray("!Name: \xc3\x98rjan\n*") << b << "90,90";
     QTest::newRow("cells as wide as the universe") << QByteArray(180, '.') + "O\n" << b << "180,90";
     QTest::newRow("cells only comments") << QByteArray("!Name: nothing yet\n") << b << "";
+    QTest::newRow("cells blank among cells") << QByteArray("O O\n") << b << "89,90 90,90";
+    QTest::newRow("cells indented") << QByteArray("!x\n  .O\n") << b << "90,90";
+    QTest::newRow("cells indented comments and tabs")
+        << QByteArray("  !Name: Glider\n\t.O.\n \t ..O\n  OOO\n") << b << glider;
+    QTest::newRow("cells line of blanks is a dead row") << QByteArray("O\n  \t \nO\n") << b << "90,89 90,91";
     QTest::newRow("cells smaller bound") << QByteArray("OO\n") << 100 << "49,50 50,50";
 }
 
@@ -203,6 +213,10 @@ void TestPatternFormat::refuses_data()
     const int b = pattern::MaxBound;
     QTest::newRow("not a number") << QByteArray("5,7\r\n5,x\r\n") << b << "line 2: \"x\" is not a number";
     QTest::newRow("words") << QByteArray("hello") << b << "line 1: \"hello\" is not a number";
+    QTest::newRow("not a number after records") << QByteArray("1,1\r\n2,2\n3,3\r\n180,180\r\n5,x\r\n") << b
+                                                << "line 5: \"x\" is not a number";
+    QTest::newRow("not a number after records ended by CR") << QByteArray("1,1\r2,2\r3,3\r5,x\r") << b
+                                                            << "line 4: \"x\" is not a number";
     QTest::newRow("two numbers in a field") << QByteArray("1 2,3\r\n") << b << "line 1: \"1 2\" is not a number";
     QTest::newRow("sign alone") << QByteArray("-,3\r\n") << b << "line 1: \"-\" is not a number";
     QTest::newRow("two points") << QByteArray("1.2.3,3\r\n") << b << "line 1: \"1.2.3\" is not a number";
@@ -234,22 +248,20 @@ void TestPatternFormat::refuses_data()
     QTest::newRow("binary high byte") << QByteArray("5,7\r\n\xc3\xa9") << b
                                       << "line 2: binary content (byte 0xC3), not a text pattern file";
     QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1a\n") << b
-                         << "line 1: binary content (byte 0x89), not a text pattern file";
+                         << "line 1: this is a PNG image file, which this program does not read; it reads records "
+                            "\"x,y\", Life 1.05 and Life 1.06 files, RLE and plaintext patterns, and each of them "
+                            "compressed with gzip";
 
     QTest::newRow("unknown header") << QByteArray("#Life 1.07\n0 0\n") << b
                                     << "line 1: unknown format \"#Life 1.07\"; readable are records \"x,y\", "
                                        "files beginning \"#Life 1.05\" or \"#Life 1.06\", RLE and plaintext patterns";
-    QTest::newRow("1.05 does not fit") << QByteArray("#Life 1.05\n#P\n*\n#P 90 0\n.*\n") << b
-                                       << "line 5: the cell 91 0 lies outside the universe, which reaches from "
-                                          "-90 to 90 around the centre";
-    QTest::newRow("1.05 does not fit upwards") << QByteArray("#Life 1.05\n#P 0 -91\n*\n") << b
-                                               << "line 3: the cell 0 -91 lies outside the universe, which "
-                                                  "reaches from -90 to 90 around the centre";
+    QTest::newRow("1.05 does not fit") << QByteArray("#Life 1.05\n#P\n*\n#P -91 0\n*\n") << 90
+                                       << "line 5: the pattern is 92 x 1 cells, larger than the universe of 91 x 91";
+    QTest::newRow("1.05 does not fit upwards") << QByteArray("#Life 1.05\n#P 0 -91\n*\n#P 0 90\n*\n") << b
+                                               << "line 5: the pattern is 1 x 182 cells, larger than the universe "
+                                                  "of 181 x 181";
     QTest::newRow("1.05 other rule") << QByteArray("#Life 1.05\n#R 125/36\n#P 0 0\n*\n") << b
-                                     << "line 2: the rule \"125/36\" is not the usual one (23/3), the only rule "
-                                        "this program runs";
-    QTest::newRow("1.05 row before #P") << QByteArray("#Life 1.05\n#D x\n*.*\n") << b
-                                        << "line 3: a row of cells comes before the first \"#P\" line";
+                                     << "line 2: the rule \"125/36\" is not B3/S23: not a pattern of this rule";
     QTest::newRow("1.05 other cell character") << QByteArray("#Life 1.05\n#P\n*o*\n") << b
                                                << "line 3: 'o' in a row of cells (only '.' dead and '*' live)";
     QTest::newRow("1.05 blank inside a row") << QByteArray("#Life 1.05\n#P\n** *\n") << b
@@ -259,11 +271,11 @@ void TestPatternFormat::refuses_data()
     QTest::newRow("1.05 text in a row") << QByteArray("#Life 1.05\n#P\n*\xc3\xa9\n") << b
                                         << "line 3: binary content (byte 0xC3), not a text pattern file";
     QTest::newRow("1.06 does not fit") << QByteArray("#Life 1.06\n-90 -90\n90 90\n91 0\n") << b
-                                       << "line 4: the cell 91 0 lies outside the universe, which reaches from "
-                                          "-90 to 90 around the centre";
-    QTest::newRow("1.06 huge cell") << QByteArray("#Life 1.06\n99999999999999999999 0\n") << b
-                                    << "line 2: the cell 1000000000 0 lies outside the universe, which reaches "
-                                       "from -90 to 90 around the centre";
+                                       << "line 4: the pattern is 182 x 181 cells, larger than the universe of "
+                                          "181 x 181";
+    QTest::newRow("1.06 far apart") << QByteArray("#Life 1.06\n99999999999999999999 0\n0 0\n5 5\n") << b
+                                    << "line 3: the pattern is 1000000001 x 6 cells, larger than the universe of "
+                                       "181 x 181";
     QTest::newRow("1.06 comma record") << QByteArray("#Life 1.06\n1,2\n") << b
                                        << "line 2: \"1,2\" is not a cell (two whole numbers \"x y\")";
     QTest::newRow("1.06 three numbers") << QByteArray("#Life 1.06\n1 2 3\n") << b
@@ -320,6 +332,12 @@ void TestPatternFormat::refuses_data()
     QTest::newRow("rle records after a comment") << QByteArray("#C cells below\n5,7\r\n") << b
                                                  << "line 2: \"5,7\" is not the header \"x = W, y = H\" that comes "
                                                     "before the cells";
+    QTest::newRow("rle Pos that does not fit") << QByteArray("#CXRLE Pos=90,0\nx = 2, y = 1\n2o!") << b
+                                               << "line 1: the position 90,0 puts the 2 x 1 cells outside the "
+                                                  "universe, which reaches from -90 to 90 around the centre";
+    QTest::newRow("rle Pos above the top") << QByteArray("#C first\n#CXRLE Pos=0,-91\nx = 1, y = 1\no!") << b
+                                           << "line 2: the position 0,-91 puts the 1 x 1 cells outside the universe, "
+                                              "which reaches from -90 to 90 around the centre";
     QTest::newRow("rle bad position") << QByteArray("#CXRLE Pos=1\nx = 1, y = 1\no!\n") << b
                                       << "line 1: \"#CXRLE Pos=1\" does not give the position as \"Pos=X,Y\", two "
                                          "whole numbers";
@@ -333,11 +351,6 @@ void TestPatternFormat::refuses_data()
     QTest::newRow("cells other letter") << QByteArray("!Name: o for live\n.O.\n.o.\n") << b
                                         << "line 3: the cell 'o' is neither '.' (dead) nor 'O' or '*' (live): not a "
                                            "pattern of this rule";
-    QTest::newRow("cells blank among cells") << QByteArray("O O\n") << b
-                                             << "line 1: a blank among the cells of a row (only '.' dead and 'O' or "
-                                                "'*' live)";
-    QTest::newRow("cells indented") << QByteArray("!x\n  .O\n") << b
-                                    << "line 2: a blank among the cells of a row (only '.' dead and 'O' or '*' live)";
     QTest::newRow("cells wider than the universe")
         << QByteArray("!wide\nO\n") + QByteArray(200, '.') + "O\nO" << b
         << "line 3: the pattern is 201 x 3 cells, larger than the universe of 181 x 181";

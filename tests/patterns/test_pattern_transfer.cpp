@@ -305,6 +305,11 @@ void TestPatternTransfer::reads_data()
         << "80,80 80,81 81,80 81,81 95,95 95,96 96,95 96,96";
     QTest::newRow("Life 1.06 glider") << false << QByteArray("#Life 1.06\r\n0 -1\r\n1 0\r\n-1 1\r\n0 1\r\n1 1\r\n")
                                       << "89,91 90,89 90,91 91,90 91,91";
+    // Beyond the edge but small enough: placed by the box, centred.
+    QTest::newRow("Life 1.05 beyond the edge") << false << QByteArray("#Life 1.05\n#P 88 0\n.***\n")
+                                               << "89,90 90,90 91,90";
+    QTest::newRow("Life 1.06 beyond the edge") << false << QByteArray("#Life 1.06\n0 0\n0 -91\n")
+                                               << "90,44 90,135";
     QTest::newRow("Life 1.06 in the open universe")
         << true << QByteArray("#Life 1.06\n-90 -90\n-89 -89\n90 89\n89 88\n") << "1,1 179,178";
 }
@@ -375,14 +380,13 @@ void TestPatternTransfer::refuses_data()
     QTest::newRow("binary file") << false << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10)
                                  << "line 1: binary content (byte 0x7F), not a text pattern file";
     QTest::newRow("Life 1.05 does not fit")
-        << false << QByteArray("#Life 1.05\n#P 88 0\n.***\n")
-        << "line 3: the cell 91 0 lies outside the universe, which reaches from -90 to 90 around the centre";
+        << false << QByteArray("#Life 1.05\n#P -90 0\n*\n#P 91 0\n*\n")
+        << "line 5: the pattern is 182 x 1 cells, larger than the universe of 181 x 181";
     QTest::newRow("Life 1.05 other rule") << false << QByteArray("#Life 1.05\n#R 23/36\n#P\n*\n")
-                                          << "line 2: the rule \"23/36\" is not the usual one (23/3), the only "
-                                             "rule this program runs";
+                                          << "line 2: the rule \"23/36\" is not B3/S23: not a pattern of this rule";
     QTest::newRow("Life 1.06 does not fit")
-        << false << QByteArray("#Life 1.06\n0 0\n0 -91\n")
-        << "line 3: the cell 0 -91 lies outside the universe, which reaches from -90 to 90 around the centre";
+        << false << QByteArray("#Life 1.06\n0 -90\n0 91\n")
+        << "line 3: the pattern is 1 x 182 cells, larger than the universe of 181 x 181";
 }
 
 void TestPatternTransfer::refuses()

@@ -2,9 +2,11 @@
 
 #include "ReadOut.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
@@ -44,7 +46,21 @@ void useSmallFont(QWidget *window)
 
 void showWarning(QWidget *window, const QString &message)
 {
+    // The keyboard goes back where it was when the message closes: without a
+    // window manager nothing else would give it back, and Ctrl+V or F6 would
+    // go nowhere until a click.
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const QPointer<QWidget> owner = window->window();
     auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ondrel"), message, QMessageBox::Ok, window);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, box, [active, focus, owner] {
+        QWidget *back = active && active->isVisible() ? active.data() : owner.data();
+        if (!back || !back->isVisible())
+            return;
+        back->activateWindow();
+        if (focus && focus->window() == back && focus->isVisible())
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+    });
     box->open();
 }

@@ -31,5 +31,6 @@ inline QColor toQColor(universe::Rgb rgb)
 }
 
 // A warning over `window`, window-modal, so nothing else can be done until the
-// user has read it; it goes away by itself when closed.
+// user has read it; it goes away by itself when closed, and the window that
+// had the keyboard gets it back.
 void showWarning(QWidget *window, const QString &message);

@@ -16,9 +16,11 @@ void FileList::setFolder(const QString &folder)
     folder_ = folder;
     clear();
     // The program's own files and the two formats most patterns are shared
-    // in, whatever the case, so "GLIDER.LIF" from older collections is
-    // listed too; only regular files, so no link to a FIFO or a device.
-    const QStringList suffixes{QStringLiteral(".lif"), QStringLiteral(".rle"), QStringLiteral(".cells")};
+    // in, plain or compressed with gzip, whatever the case, so "GLIDER.LIF"
+    // from older collections is listed too; only regular files, so no link
+    // to a FIFO or a device.
+    const QStringList suffixes{QStringLiteral(".lif"),    QStringLiteral(".rle"),    QStringLiteral(".cells"),
+                               QStringLiteral(".lif.gz"), QStringLiteral(".rle.gz"), QStringLiteral(".cells.gz")};
     QList<FolderEntry> entries = folderEntries(folder);
     // The kept sessions are named by the time they started: newest first.
     const bool newestFirst = !newestFirst_.isEmpty() && QDir::cleanPath(folder) == newestFirst_;
