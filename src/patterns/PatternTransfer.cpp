@@ -35,6 +35,20 @@ void replaceUniverse(UniverseLink &universe, int bound, const pattern::Reader &r
         universe.CopiaEspanso(true, cell.x, cell.y);
 }
 
+// Reads a pasted text whole; the message to show when it is refused.
+QString readText(int bound, const QByteArray &text, pattern::Reader &reader)
+{
+    const auto refused = [](const QString &why) {
+        return QStringLiteral("Cannot load the clipboard: %1.").arg(why);
+    };
+    if (!usableBound(bound))
+        return refused(QStringLiteral("the universe bound %1 is not usable").arg(bound));
+    reader.feed(text.constData(), std::size_t(text.size()));
+    if (!reader.finish())
+        return refused(QString::fromStdString(reader.error()));
+    return {};
+}
+
 }  // namespace
 
 QString ReadPattern(UniverseLink &universe, const QString &path, ReadProgress *progress, bool *cancelled)
@@ -66,17 +80,21 @@ QString ReadPattern(UniverseLink &universe, const QString &path, ReadProgress *p
 QString ReadPatternText(UniverseLink &universe, const QByteArray &text)
 {
     const int bound = universe.universeBound();
-    const auto refused = [](const QString &why) {
-        return QStringLiteral("Cannot load the clipboard: %1.").arg(why);
-    };
-    if (!usableBound(bound))
-        return refused(QStringLiteral("the universe bound %1 is not usable").arg(bound));
-    pattern::Reader reader(bound);
-    reader.feed(text.constData(), std::size_t(text.size()));
-    if (!reader.finish())
-        return refused(QString::fromStdString(reader.error()));
+    pattern::Reader reader(usableBound(bound) ? bound : 0);
+    const QString refusal = readText(bound, text, reader);
+    if (!refusal.isEmpty())
+        return refusal;
     replaceUniverse(universe, bound, reader);
     return {};
+}
+
+QString ReadPatternTextCells(const UniverseLink &universe, const QByteArray &text, std::vector<pattern::Cell> &cells)
+{
+    const int bound = universe.universeBound();
+    pattern::Reader reader(usableBound(bound) ? bound : 0);
+    const QString refusal = readText(bound, text, reader);
+    cells = refusal.isEmpty() ? reader.cells() : std::vector<pattern::Cell>();
+    return refusal;
 }
 
 QByteArray CopyPatternAsRle(const UniverseLink &universe)

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
+
+#include "PatternFormat.h"
 
 class ReadProgress;
 class UniverseLink;
@@ -17,5 +20,8 @@ QString WritePattern(const UniverseLink &universe, const QString &path);
 
 // A pattern in any of the formats the reader knows, as pasted from the clipboard.
 QString ReadPatternText(UniverseLink &universe, const QByteArray &text);
+// The same reading and refusals, the cells read given back for a paste at a
+// chosen place instead of replacing the universe.
+QString ReadPatternTextCells(const UniverseLink &universe, const QByteArray &text, std::vector<pattern::Cell> &cells);
 // The live cells of the processed square as RLE, the format other programs read.
 QByteArray CopyPatternAsRle(const UniverseLink &universe);

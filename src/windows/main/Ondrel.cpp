@@ -115,6 +115,7 @@ Ondrel::Ondrel()
     connect(sfondo_, &Surface::pressed, this, &Ondrel::surfacePressed);
     connect(sfondo_, &Surface::moved, this, &Ondrel::surfaceMoved);
     inbox_ = new PatternInbox(*this);
+    tools_ = new UniverseTools(*this, *sfondo_, universe_, Pitch);
     const auto shortcut = [this](const QKeySequence &keys, void (Ondrel::*slot)()) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
     };
@@ -350,7 +351,7 @@ QPoint Ondrel::cellUnder(QPointF position) const
 void Ondrel::surfacePressed(Qt::MouseButton button, QPointF position)
 {
     const QPoint cell = cellUnder(position);
-    if (!universe::inUniverse(cell.x(), cell.y()))
+    if (!universe::inUniverse(cell.x(), cell.y()) || tools_->pressed(button, cell))
         return;
     if (button != Qt::LeftButton) {
         xe_ = cell.x();
@@ -432,13 +433,16 @@ void Ondrel::faster()
         paceChanged();
 }
 
-// The title shows a pace that is not the unlimited one; a run going on takes
-// the new pace from its next generation.
+// The title shows the paste or selection going on and a pace that is not the
+// unlimited one; a run going on takes the new pace from its next generation.
 void Ondrel::paceChanged()
 {
     const int rate = pace_.generationsPerSecond();
-    setWindowTitle(rate == 0 ? QStringLiteral("Ondrel")
-                             : QStringLiteral("Ondrel \u2013 %1 generations/s").arg(rate));
+    QString title = QStringLiteral("Ondrel");
+    for (const QString &part : {tools_->title(), rate == 0 ? QString() : QStringLiteral("%1 generations/s").arg(rate)})
+        if (!part.isEmpty())
+            title += QStringLiteral(" \u2013 ") + part;
+    setWindowTitle(title);
     if (running_)
         pacer_.setRate(rate);
 }

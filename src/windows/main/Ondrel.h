@@ -8,6 +8,7 @@
 #include "PatternInbox.h"
 #include "RunPacer.h"
 #include "Universe.h"
+#include "UniverseTools.h"
 
 #include <QWidget>
 #include <memory>
@@ -25,7 +26,8 @@ class Salva;
 // The main window: the universe on its drawing surface, the eight commands, the
 // two universe options and the four read-outs. It owns the universe and the
 // three secondary windows; they reach it only through MainWindowLink.
-class Ondrel : public QWidget, public MainWindowLink, private PatternInbox::Host, private universe::MarkerSink {
+class Ondrel : public QWidget, public MainWindowLink, private PatternInbox::Host,
+               private UniverseTools::Host, private universe::MarkerSink {
     Q_OBJECT
 
 public:
@@ -94,6 +96,7 @@ private:
     bool canLoad() const override;
     bool canSave() const override;
     void patternLoaded() override;
+    void toolsChanged() override { paceChanged(); }
 
     void startUp();
     void paceChanged();
@@ -127,6 +130,7 @@ private:
     std::unique_ptr<Caric> caric_;
     std::unique_ptr<Salva> salva_;
     PatternInbox *inbox_;
+    UniverseTools *tools_;
     universe::History history_;
     universe::Pace pace_;
     RunPacer pacer_;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "PastePreview.h"
+#include "PatternStamp.h"
+
+#include <QObject>
+#include <QPoint>
+
+class QKeyEvent;
+class QWidget;
+class Surface;
+class UniverseLink;
+
+// Building on the universe with patterns: a paste at a chosen cell
+// (Ctrl+Shift+V), with its preview, flips, turns and modes. It works while the
+// universe takes presses; each change is one step of the history, and none
+// changes what the commands can do.
+//
+// The keys are taken before the window's shortcuts and its focused control
+// see them, and only while they have a use: with no preview Escape stays
+// "Stop" and Space and Return press the cell under the cursor.
+class UniverseTools : public QObject {
+    Q_OBJECT
+
+public:
+    class Host {
+    public:
+        virtual QWidget *window() = 0;  // its keys; the messages
+        virtual UniverseLink &universeLink() = 0;  // the bound, and a step of the history
+        virtual void toolsChanged() = 0;  // title() has changed
+    protected:
+        ~Host() = default;
+    };
+
+    UniverseTools(Host &host, Surface &surface, universe::Universe &universe, int pitch);
+
+    // A press on a cell of the universe; true when it was the tools' own.
+    bool pressed(Qt::MouseButton button, QPoint cell);
+
+    // What the title shows of the tools: "paste (or)" or nothing.
+    QString title() const;
+    const PastePreview &preview() const { return preview_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Does what the key asks, or with act false only says whether it would.
+    bool key(const QKeyEvent &event, QObject *receiver, bool act);
+    void moved(QPointF position);
+
+    void startPaste();
+    void place();
+    void endPaste();
+    // One step of the history, when the cells change at all.
+    void change(const universe::Bits &cells);
+    QPoint cellOf(QPointF position) const;
+
+    Host &host_;
+    Surface &surface_;
+    universe::Universe &universe_;
+    int pitch_;
+    PastePreview preview_;
+    QPoint lastCell_;  // under the pointer or the keyboard cursor, whichever moved last
+};
