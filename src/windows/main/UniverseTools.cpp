@@ -2,6 +2,7 @@
 
 #include "CellGrid.h"
 #include "Controls.h"
+#include "PatternFormat.h"
 #include "PatternTransfer.h"
 #include "Surface.h"
 #include "UniverseLink.h"
@@ -20,15 +21,19 @@ UniverseTools::UniverseTools(Host &host, Surface &surface, universe::Universe &u
       universe_(universe),
       pitch_(pitch),
       preview_(surface, universe, pitch),
+      selection_(surface, pitch),
       lastCell_(surface.keyboardCursor() ? surface.keyboardCursor()->cell() : QPoint(0, 0))
 {
     connect(&surface, &Surface::moved, this, &UniverseTools::moved);
+    connect(&surface, &Surface::released, this, [this](Qt::MouseButton button) { released(button); });
     qApp->installEventFilter(this);
 }
 
 QString UniverseTools::title() const
 {
-    return preview_.active() ? preview_.title() : QString();
+    if (preview_.active())
+        return preview_.title();
+    return selection_.selecting() ? QStringLiteral("select") : QString();
 }
 
 QPoint UniverseTools::cellOf(QPointF position) const
@@ -47,7 +52,10 @@ bool UniverseTools::pressed(Qt::MouseButton button, QPoint cell)
         }
         return true;
     }
-    return false;
+    if (!selection_.selecting() || button != Qt::LeftButton)
+        return false;
+    selection_.markFrom(cell);
+    return true;
 }
 
 void UniverseTools::moved(QPointF position)
@@ -55,11 +63,19 @@ void UniverseTools::moved(QPointF position)
     lastCell_ = cellOf(position);
     if (preview_.active())
         preview_.moveTo(lastCell_);
+    else if (selection_.marking())
+        selection_.markTo(lastCell_);
+}
+
+void UniverseTools::released(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton && selection_.selecting() && selection_.marking() && !preview_.active())
+        selection_.endMarking();
 }
 
 // Keys while the universe takes presses. Letters count with or without Shift,
 // as do ">" and "<", which most keyboards type with it.
-bool UniverseTools::key(const QKeyEvent &event, QObject *, bool act)
+bool UniverseTools::key(const QKeyEvent &event, QObject *receiver, bool act)
 {
     if (!surface_.isEnabled())
         return false;
@@ -108,7 +124,49 @@ bool UniverseTools::key(const QKeyEvent &event, QObject *, bool act)
             });
         if (k == Qt::Key_Escape && plain)
             return run([&] { endPaste(); });
+        return false;
     }
+
+    if (k == Qt::Key_S && typed)
+        return run([&] { toggleSelecting(); });
+    if (k == Qt::Key_A && mods == Qt::ControlModifier)
+        return run([&] { selectLive(); });
+    if (k == Qt::Key_5 && mods == Qt::ControlModifier)
+        return run([&] { fill(); });
+    // The keyboard's corners, at the cursor of the focused surface.
+    if (selection_.selecting() && receiver == &surface_ && k == Qt::Key_Space && plain && surface_.keyboardCursor())
+        return run([&] {
+            if (event.isAutoRepeat())
+                return;
+            const QPoint cell = surface_.keyboardCursor()->cell();
+            if (selection_.marking()) {
+                selection_.markTo(cell);
+                selection_.endMarking();
+            } else {
+                selection_.markFrom(cell);
+            }
+        });
+
+    const std::optional<universe::CellRect> rect = selection_.rect();
+    if (!rect)
+        return false;
+    const int orlo = universe_.Orlo();
+    const universe::Bits cells = universe_.state().cells;
+    if (const auto turn = turnKey())
+        return run([&] { turnSelection(*turn); });
+    if (k == Qt::Key_Delete && plain)
+        return run([&] { change(universe::cleared(cells, orlo, *rect)); });
+    if (k == Qt::Key_Delete && mods == Qt::ShiftModifier)
+        return run([&] { change(universe::clearedAround(cells, orlo, *rect)); });
+    if (k == Qt::Key_C && mods == Qt::ControlModifier)
+        return run([&] { copySelection(); });
+    if (k == Qt::Key_X && mods == Qt::ControlModifier)
+        return run([&] {
+            copySelection();
+            change(universe::cleared(cells, orlo, *rect));
+        });
+    if (k == Qt::Key_Escape && plain)
+        return run([&] { selection_.set(std::nullopt); });
     return false;
 }
 
@@ -131,9 +189,12 @@ bool UniverseTools::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     case QEvent::EnabledChange:
-        // A run or another window ends the preview.
-        if (watched == &surface_ && !surface_.isEnabled() && preview_.active())
-            endPaste();
+        // A run or another window ends the preview and the marking of a corner.
+        if (watched == &surface_ && !surface_.isEnabled()) {
+            selection_.endMarking();
+            if (preview_.active())
+                endPaste();
+        }
         break;
     default:
         break;
@@ -173,6 +234,41 @@ void UniverseTools::endPaste()
 {
     preview_.end();
     host_.toolsChanged();
+}
+
+void UniverseTools::toggleSelecting()
+{
+    selection_.setSelecting(!selection_.selecting());
+    host_.toolsChanged();
+}
+
+void UniverseTools::selectLive()
+{
+    selection_.set(universe::liveBox(universe_.state().cells));
+}
+
+void UniverseTools::turnSelection(Turn turn)
+{
+    universe::CellRect rect = *selection_.rect();
+    const universe::Bits cells = universe::turned(universe_.state().cells, universe_.Orlo(), rect, turn);
+    selection_.set(rect);
+    change(cells);
+}
+
+void UniverseTools::copySelection()
+{
+    const universe::CellRect rect = *selection_.rect();
+    const std::string rle = pattern::formatRle(0, universe::Last, universe::Last / 2, [&](int x, int y) {
+        return rect.contains(x, y) && universe_.Grid(x, y);
+    });
+    QApplication::clipboard()->setText(QString::fromStdString(rle));
+}
+
+// The selection, or the whole universe inside the open universe's frame.
+void UniverseTools::fill()
+{
+    const universe::CellRect rect = selection_.rect().value_or(universe::CellRect{0, 0, universe::Side, universe::Side});
+    change(universe::filledAtRandom(universe_.state().cells, universe_.Orlo(), rect, random_));
 }
 
 void UniverseTools::change(const universe::Bits &cells)
