@@ -2,6 +2,7 @@
 // user places it, after a preview that follows the pointer or the keyboard
 // cursor, with its flips, turns and modes; a refusal, a cancel and undo.
 
+#include "Caric.h"
 #include "Espanso.h"
 #include "ToolsDriver.h"
 
@@ -184,6 +185,7 @@ private slots:
         QTest::newRow("Escape") << "Escape";
         QTest::newRow("right press") << "right";
         QTest::newRow("middle press") << "middle";
+        QTest::newRow("another window, Load") << "Ctrl+O";
     }
     void cancelling()
     {
@@ -193,9 +195,15 @@ private slots:
         const QString states = ui().commandStates();
         ui().pointAt(QPoint(10, 20));
         ui().key("Ctrl+Shift+V");
-        if (how == "Escape")
+        if (how == "Escape") {
             ui().key("Escape");
-        else
+        } else if (how == "Ctrl+O") {
+            ui().key("Ctrl+O");
+            QVERIFY(window->loadDialog() && window->loadDialog()->isVisible());
+            QCOMPARE(title(), QStringLiteral("Ondrel"));
+            window->loadDialog()->close();
+            QVERIFY(ui().showActive());
+        } else
             ui().openZoomAt(10, 20, how == "right" ? Qt::RightButton : Qt::MiddleButton);
         QCOMPARE(title(), QStringLiteral("Ondrel"));
         QCOMPARE(ui().liveCells(), (Cells{{11, 20}}));
@@ -204,6 +212,19 @@ private slots:
         // The next left press toggles a cell again.
         ui().pressCell(10, 20);
         QCOMPARE(ui().liveCells(), (Cells{{10, 20}, {11, 20}}));
+    }
+
+    // The pace keys keep working while the preview shows, and the title shows both.
+    void paceAndPreviewShareTheTitle()
+    {
+        prepare(0);
+        ui().key("Ctrl+Shift+V");
+        ui().key("-");
+        QCOMPARE(title(), QStringLiteral("Ondrel \u2013 paste (or) \u2013 1000 generations/s"));
+        ui().key("Escape");
+        QCOMPARE(title(), QStringLiteral("Ondrel \u2013 1000 generations/s"));
+        ui().key("S");
+        QCOMPARE(title(), QStringLiteral("Ondrel \u2013 select \u2013 1000 generations/s"));
     }
 
     // Translucent: the cells under the preview are told apart, and the
