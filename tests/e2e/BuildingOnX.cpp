@@ -5,6 +5,7 @@
 // selection dragged with the mouse, cleared, and filled at random. Every check
 // reads the screen's pixels.
 
+#include "UniverseOnScreen.h"
 #include "XSession.h"
 
 #include <QDeadlineTimer>
@@ -13,14 +14,12 @@
 #include <QThread>
 #include <QtTest>
 
-#include <set>
 #include <utility>
 
 namespace {
 
-using Cells = std::set<std::pair<int, int>>;
-constexpr QRgb Blue = 0xff0000ff;
-constexpr int Border = 2, Pitch = 3, Side = 181;
+using Cells = universeOnScreen::Cells;
+using universeOnScreen::Side;
 
 Cells glider(int left, int top)
 {
@@ -42,10 +41,9 @@ private slots:
     void cleanupTestCase();
 
 private:
-    Cells shownCells(const QImage &screen) const;
     // Waits until the screen shows exactly these cells; what it shows otherwise.
     QString waitForCells(const Cells &cells);
-    QPoint cellOnScreen(int x, int y) const { return origin_ + QPoint(Border + Pitch * x + 1, Border + Pitch * y + 1); }
+    QPoint cellOnScreen(int x, int y) const { return universeOnScreen::cellCentre(origin_, x, y); }
     bool pointAt(int x, int y);
     bool xdotool(const QStringList &args) { return x_.run(QStringLiteral("xdotool"), args); }
 
@@ -82,30 +80,9 @@ void BuildingOnX::initTestCase()
                    {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), file}));
 }
 
-Cells BuildingOnX::shownCells(const QImage &screen) const
-{
-    Cells cells;
-    for (int x = 0; x < Side; ++x)
-        for (int y = 0; y < Side; ++y)
-            if (screen.pixel(cellOnScreen(x, y)) == Blue)
-                cells.insert({x, y});
-    return cells;
-}
-
 QString BuildingOnX::waitForCells(const Cells &cells)
 {
-    QDeadlineTimer deadline(10000);
-    Cells shown;
-    do {
-        shown = shownCells(x_.screenshot());
-        if (shown == cells)
-            return QString();
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    QStringList list;
-    for (auto [x, y] : shown)
-        list << QStringLiteral("%1,%2").arg(x).arg(y);
-    return QStringLiteral("the screen shows %1").arg(list.join(' '));
+    return universeOnScreen::waitForCells(x_, origin_, cells);
 }
 
 bool BuildingOnX::pointAt(int x, int y)
@@ -180,7 +157,7 @@ void BuildingOnX::selectionDraggedClearedAndFilled()
     Cells filled;
     while (filled.empty() && !deadline.hasExpired()) {
         QThread::msleep(100);
-        filled = shownCells(x_.screenshot());
+        filled = universeOnScreen::shownCells(x_.screenshot(), origin_);
     }
     QVERIFY(!filled.empty());
     for (auto [x, y] : filled)

@@ -3,6 +3,7 @@
 // to it with Ctrl+C, as xclip (another program) reads and writes it. Every check
 // reads the screen's pixels or the clipboard.
 
+#include "UniverseOnScreen.h"
 #include "XSession.h"
 
 #include <QDeadlineTimer>
@@ -12,14 +13,10 @@
 #include <QThread>
 #include <QtTest>
 
-#include <set>
-#include <utility>
 
 namespace {
 
-using Cells = std::set<std::pair<int, int>>;
-constexpr QRgb Blue = 0xff0000ff;
-constexpr int Border = 2, Pitch = 3, Side = 181;
+using Cells = universeOnScreen::Cells;
 
 }  // namespace
 
@@ -34,8 +31,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    // The live cells the screen shows, read from the middle pixel of each cell.
-    Cells shownCells();
     QString waitForCells(const Cells &cells);
     bool setClipboard(const QByteArray &text);
 
@@ -68,31 +63,9 @@ void PatternsOnX::initTestCase()
     origin_ = x_.geometry(main_).topLeft();
 }
 
-Cells PatternsOnX::shownCells()
-{
-    const QImage screen = x_.screenshot();
-    Cells cells;
-    for (int x = 0; x < Side; ++x)
-        for (int y = 0; y < Side; ++y)
-            if (screen.pixel(origin_ + QPoint(Border + Pitch * x + 1, Border + Pitch * y + 1)) == Blue)
-                cells.insert({x, y});
-    return cells;
-}
-
 QString PatternsOnX::waitForCells(const Cells &cells)
 {
-    QDeadlineTimer deadline(10000);
-    Cells shown;
-    do {
-        shown = shownCells();
-        if (shown == cells)
-            return QString();
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    QStringList list;
-    for (auto [x, y] : shown)
-        list << QStringLiteral("%1,%2").arg(x).arg(y);
-    return QStringLiteral("the screen shows %1").arg(list.join(' '));
+    return universeOnScreen::waitForCells(x_, origin_, cells);
 }
 
 bool PatternsOnX::setClipboard(const QByteArray &text)
