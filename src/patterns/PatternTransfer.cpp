@@ -49,6 +49,15 @@ void replaceUniverse(universe::EditableUniverse &universe, const pattern::Reader
 int firstCell(const universe::EditableUniverse &universe) { return universe.Orlo(); }
 int lastCell(const universe::EditableUniverse &universe) { return universe::Last - universe.Orlo(); }
 
+// Reads a pasted text whole; the message to show when it is refused.
+QString readText(const QByteArray &text, pattern::Reader &reader)
+{
+    reader.feed(text.constData(), std::size_t(text.size()));
+    if (!reader.finish())
+        return QStringLiteral("Cannot load the clipboard: %1.").arg(QString::fromStdString(reader.error()));
+    return {};
+}
+
 }  // namespace
 
 QString ReadPattern(universe::EditableUniverse &universe, const QString &path, ReadProgress *progress,
@@ -78,11 +87,19 @@ QString ReadPattern(universe::EditableUniverse &universe, const QString &path, R
 QString readPatternText(universe::EditableUniverse &universe, const QByteArray &text)
 {
     pattern::Reader reader(universe::Last, pattern::Source::Clipboard);
-    reader.feed(text.constData(), std::size_t(text.size()));
-    if (!reader.finish())
-        return QStringLiteral("Cannot load the clipboard: %1.").arg(QString::fromStdString(reader.error()));
+    const QString refusal = readText(text, reader);
+    if (!refusal.isEmpty())
+        return refusal;
     replaceUniverse(universe, reader);
     return {};
+}
+
+QString readPatternTextCells(const QByteArray &text, std::vector<pattern::Cell> &cells)
+{
+    pattern::Reader reader(universe::Last, pattern::Source::Clipboard);
+    const QString refusal = readText(text, reader);
+    cells = refusal.isEmpty() ? reader.cells() : std::vector<pattern::Cell>();
+    return refusal;
 }
 
 // The live cells of the processed square in a text format of other

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
+
+#include "PatternFormat.h"
 
 #include <string>
 
@@ -22,6 +25,9 @@ QString WritePattern(const universe::EditableUniverse &universe, const QString &
 
 // A pattern in any of the formats the reader knows, as pasted from the clipboard.
 QString readPatternText(universe::EditableUniverse &universe, const QByteArray &text);
+// The same reading and refusals, the cells read given back for a paste at a
+// chosen place instead of replacing the universe.
+QString readPatternTextCells(const QByteArray &text, std::vector<pattern::Cell> &cells);
 // The live cells of the processed square as RLE, the format other programs read.
 QByteArray copyPatternAsRle(const universe::EditableUniverse &universe);
 // The same cells as a plaintext picture (".cells").

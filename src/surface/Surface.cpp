@@ -265,8 +265,52 @@ void Surface::paintEvent(QPaintEvent *event)
         painter.drawImage(target, image_, target.translated(-contentsRect().topLeft()));
     else
         paintScaled(painter, target, ratio);
+    if (std::any_of(std::begin(overlays_), std::end(overlays_), [](const Overlay &o) { return o != Overlay(); })) {
+        painter.setClipRect(contentsRect());
+        painter.translate(contentsRect().topLeft());
+        for (const Overlay &overlay : overlays_)
+            paintOverlay(painter, overlay);
+        painter.resetTransform();
+    }
     if (cursorShown_)
         cursor_->paint(painter, contentsRect().topLeft());
+}
+
+void Surface::setOverlay(int layer, Overlay overlay)
+{
+    if (overlays_[layer] == overlay)
+        return;
+    const QPoint origin = contentsRect().topLeft();
+    update(bounds(overlays_[layer]).translated(origin));
+    overlays_[layer] = std::move(overlay);
+    update(bounds(overlays_[layer]).translated(origin));
+}
+
+QRect Surface::bounds(const Overlay &overlay)
+{
+    QRect all = overlay.outline;
+    for (const QRect &fill : overlay.fills)
+        all |= fill;
+    return all;
+}
+
+void Surface::paintOverlay(QPainter &painter, const Overlay &overlay) const
+{
+    for (const QRect &fill : overlay.fills)
+        painter.fillRect(fill, overlay.fill);
+    const QRect r = overlay.outline;
+    if (r.isEmpty())
+        return;
+    // Pixel by pixel around the ring, so that the two colours alternate along it.
+    const auto dot = [&](int x, int y) { painter.fillRect(x, y, 1, 1, overlay.outlineColors[(x + y) / 2 & 1]); };
+    for (int x = r.left(); x <= r.right(); ++x) {
+        dot(x, r.top());
+        dot(x, r.bottom());
+    }
+    for (int y = r.top() + 1; y < r.bottom(); ++y) {
+        dot(r.left(), y);
+        dot(r.right(), y);
+    }
 }
 
 // On a scaled screen every screen pixel shows the image pixel under its

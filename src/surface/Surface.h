@@ -58,6 +58,21 @@ public:
     // The keyboard cursor is not part of it: it is drawn over the picture.
     QImage picture();
 
+    // Marks drawn over the picture, as the keyboard cursor is, and like it not
+    // part of picture(): translucent fills, through which the cells under them
+    // stay readable, and the outline of a rectangle, drawn on its own edge
+    // pixels in two colours by turns. Each layer is drawn over the ones before.
+    struct Overlay {
+        std::vector<QRect> fills;
+        QColor fill;
+        QRect outline;  // none when empty
+        QColor outlineColors[2];
+        bool operator==(const Overlay &) const = default;
+    };
+    enum { OverlayLayers = 2 };
+    void setOverlay(int layer, Overlay overlay);
+    const Overlay &overlay(int layer) const { return overlays_[layer]; }
+
     // A key that presses the cell under the keyboard cursor as a mouse button does.
     struct KeyPress {
         int key;
@@ -118,6 +133,8 @@ private:
     bool onDrawingArea(const QPointF &position) const;
     void showCursor(bool shown);
     void updateCursor(const QRect &outline);
+    void paintOverlay(QPainter &painter, const Overlay &overlay) const;
+    static QRect bounds(const Overlay &overlay);
 
     // The pointer position as the top-level window received it: the widget's own
     // is rounded to whole logical pixels, which on a scaled screen puts the last
@@ -148,4 +165,5 @@ private:
     std::vector<KeyPress> cursorPresses_;
     bool cursorShown_ = false;
     std::function<QString(QPoint)> describeCell_;
+    Overlay overlays_[OverlayLayers];
 };

@@ -43,6 +43,20 @@ private:
     Ondrel &window_;
 };
 
+// What the universe's tools need of the window: its keys and messages, the
+// universe with its history, the clipboard's text, a word for the title.
+class Ondrel::ToolsHost : public UniverseTools::Host {
+public:
+    explicit ToolsHost(Ondrel &window) : window_(window) {}
+    QWidget *window() override { return &window_; }
+    universe::EditableUniverse &editableUniverse() override { return window_.editable_; }
+    std::optional<QByteArray> clipboardPatternText() override { return window_.inbox_->clipboardPatternText(); }
+    void toolsChanged() override { window_.paceChanged(); }
+
+private:
+    Ondrel &window_;
+};
+
 Ondrel::Ondrel()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -164,6 +178,8 @@ void Ondrel::addShortcuts()
 {
     inboxHost_ = std::make_unique<InboxHost>(*this);
     inbox_ = std::make_unique<PatternInbox>(*inboxHost_);
+    toolsHost_ = std::make_unique<ToolsHost>(*this);
+    tools_ = std::make_unique<UniverseTools>(*toolsHost_, *surface_, universe_, UniverseView::Pitch);
     const auto shortcut = [this](const QKeySequence &keys, void (Ondrel::*slot)()) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
     };
@@ -315,7 +331,7 @@ void Ondrel::borderClicked(int index)
 void Ondrel::surfacePressed(Qt::MouseButton button, QPointF position)
 {
     const QPoint cell = view_.cellUnder(position);
-    if (!universe::inUniverse(cell.x(), cell.y()))
+    if (!universe::inUniverse(cell.x(), cell.y()) || tools_->pressed(button, cell))
         return;
     if (button != Qt::LeftButton) {
         xe_ = cell.x();
@@ -404,10 +420,14 @@ void Ondrel::faster()
         paceChanged();
 }
 
-// The title shows a pace that is not the unlimited one.
+// The title shows the paste or selection going on and a pace that is not the
+// unlimited one.
 void Ondrel::paceChanged()
 {
     const int rate = run_.pace().generationsPerSecond();
-    setWindowTitle(rate == 0 ? QStringLiteral("Ondrel")
-                             : QStringLiteral("Ondrel \u2013 %1 generations/s").arg(rate));
+    QString title = QStringLiteral("Ondrel");
+    for (const QString &part : {tools_->title(), rate == 0 ? QString() : QStringLiteral("%1 generations/s").arg(rate)})
+        if (!part.isEmpty())
+            title += QStringLiteral(" \u2013 ") + part;
+    setWindowTitle(title);
 }

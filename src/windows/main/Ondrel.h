@@ -8,6 +8,7 @@
 #include "RunLoop.h"
 #include "Universe.h"
 #include "UniverseView.h"
+#include "UniverseTools.h"
 
 #include <QWidget>
 #include <memory>
@@ -98,6 +99,7 @@ private slots:
 
 private:
     class InboxHost;
+    class ToolsHost;
 
     // The build steps of the window, in this order.
     void buildSurface();
@@ -136,4 +138,6 @@ private:
     std::unique_ptr<Salva> saveDialog_;
     std::unique_ptr<InboxHost> inboxHost_;
     std::unique_ptr<PatternInbox> inbox_;  // goes before its host
+    std::unique_ptr<ToolsHost> toolsHost_;
+    std::unique_ptr<UniverseTools> tools_;  // goes before its host
 };

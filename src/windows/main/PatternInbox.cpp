@@ -65,6 +65,12 @@ void PatternInbox::paste()
 {
     if (!host_.canLoad())
         return;
+    if (const std::optional<QByteArray> text = clipboardPatternText())
+        loaded(readPatternText(host_.editableUniverse(), *text));
+}
+
+std::optional<QByteArray> PatternInbox::clipboardPatternText()
+{
     QByteArray text;
     QClipboard *clipboard = QApplication::clipboard();
     // What this program copied needs no other program's answer.
@@ -78,17 +84,17 @@ void PatternInbox::paste()
         text = patternTextOf({QString::fromLatin1(transfer.target)}, [&](const QString &) { return transfer.bytes; });
         break;
     case SelectionTransfer::Cancelled:
-        return;
+        return {};
     default:
         showWarning(host_.window(), QStringLiteral("Cannot paste: %1.").arg(transferProblem(transfer)));
-        return;
+        return {};
     }
     // An empty clipboard is no empty pattern: it changes nothing.
     if (text.isEmpty()) {
         showWarning(host_.window(), QStringLiteral("Cannot paste: the clipboard holds no pattern text."));
-        return;
+        return {};
     }
-    loaded(readPatternText(host_.editableUniverse(), text));
+    return text;
 }
 
 void PatternInbox::copy()

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QObject>
 
+#include <optional>
+
 class QWidget;
 namespace universe {
 class EditableUniverse;
@@ -35,6 +37,9 @@ public:
     explicit PatternInbox(Host &host);
 
     void paste();
+    // The clipboard's text as a paste takes it, fetched without holding the
+    // window; none when there is no pattern text, which has been said.
+    std::optional<QByteArray> clipboardPatternText();
     void copy();
     void loadFile(const QString &path);
 

@@ -1,0 +1,203 @@
+#include "PatternStamp.h"
+
+#include <algorithm>
+
+namespace universe {
+
+CellRect CellRect::spanning(CellPoint a, CellPoint b)
+{
+    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    return {left, top, std::max(a.x, b.x) - left + 1, std::max(a.y, b.y) - top + 1};
+}
+
+Stamp::Stamp(int width, int height, std::vector<CellPoint> live)
+    : width_(width), height_(height), live_(std::move(live))
+{
+    sortCells();
+}
+
+Stamp Stamp::fromCells(const std::vector<CellPoint> &cells)
+{
+    if (cells.empty())
+        return {};
+    int left = cells.front().x, right = left, top = cells.front().y, bottom = top;
+    for (const CellPoint &c : cells) {
+        left = std::min(left, c.x);
+        right = std::max(right, c.x);
+        top = std::min(top, c.y);
+        bottom = std::max(bottom, c.y);
+    }
+    std::vector<CellPoint> live;
+    live.reserve(cells.size());
+    for (const CellPoint &c : cells)
+        live.push_back({c.x - left, c.y - top});
+    return Stamp(right - left + 1, bottom - top + 1, std::move(live));
+}
+
+Stamp Stamp::cut(const Bits &cells, const CellRect &rect)
+{
+    std::vector<CellPoint> live;
+    for (int y = rect.top; y <= rect.bottom(); ++y)
+        for (int x = rect.left; x <= rect.right(); ++x)
+            if (inUniverse(x, y) && cells.test(x, y))
+                live.push_back({x - rect.left, y - rect.top});
+    return Stamp(rect.width, rect.height, std::move(live));
+}
+
+void Stamp::sortCells()
+{
+    std::sort(live_.begin(), live_.end(),
+              [](const CellPoint &a, const CellPoint &b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    live_.erase(std::unique(live_.begin(), live_.end()), live_.end());
+}
+
+void Stamp::flipLeftRight()
+{
+    for (CellPoint &c : live_)
+        c.x = width_ - 1 - c.x;
+    sortCells();
+}
+
+void Stamp::flipTopBottom()
+{
+    for (CellPoint &c : live_)
+        c.y = height_ - 1 - c.y;
+    sortCells();
+}
+
+void Stamp::turnClockwise()
+{
+    for (CellPoint &c : live_)
+        c = {height_ - 1 - c.y, c.x};
+    std::swap(width_, height_);
+    sortCells();
+}
+
+void Stamp::turnAnticlockwise()
+{
+    for (CellPoint &c : live_)
+        c = {c.y, width_ - 1 - c.x};
+    std::swap(width_, height_);
+    sortCells();
+}
+
+PasteMode nextMode(PasteMode mode)
+{
+    switch (mode) {
+    case PasteMode::Or:
+        return PasteMode::Copy;
+    case PasteMode::Copy:
+        return PasteMode::Xor;
+    case PasteMode::Xor:
+        break;
+    }
+    return PasteMode::Or;
+}
+
+std::string_view modeName(PasteMode mode)
+{
+    switch (mode) {
+    case PasteMode::Or:
+        return "or";
+    case PasteMode::Copy:
+        return "copy";
+    case PasteMode::Xor:
+        break;
+    }
+    return "xor";
+}
+
+std::optional<CellPoint> landing(int x, int y, int orlo)
+{
+    if (orlo == 0) {
+        const auto wrap = [](int v) { return ((v % Side) + Side) % Side; };
+        return CellPoint{wrap(x), wrap(y)};
+    }
+    if (!inUniverse(x, y) || onFrame(x, y))
+        return std::nullopt;
+    return CellPoint{x, y};
+}
+
+Bits placed(const Bits &cells, int orlo, const Stamp &stamp, int left, int top, PasteMode mode)
+{
+    Bits out = cells;
+    if (mode == PasteMode::Copy)
+        for (int j = 0; j < stamp.height(); ++j)
+            for (int i = 0; i < stamp.width(); ++i)
+                if (const auto at = landing(left + i, top + j, orlo))
+                    out.set(at->x, at->y, false);
+    for (const CellPoint &c : stamp.live())
+        if (const auto at = landing(left + c.x, top + c.y, orlo))
+            out.set(at->x, at->y, mode == PasteMode::Xor ? !out.test(at->x, at->y) : true);
+    return out;
+}
+
+Bits cleared(const Bits &cells, int orlo, const CellRect &rect)
+{
+    return placed(cells, orlo, Stamp(rect.width, rect.height, {}), rect.left, rect.top, PasteMode::Copy);
+}
+
+Bits clearedAround(const Bits &cells, int orlo, const CellRect &rect)
+{
+    return placed(Bits{}, orlo, Stamp::cut(cells, rect), rect.left, rect.top, PasteMode::Or);
+}
+
+Bits turned(const Bits &cells, int orlo, CellRect &rect, Turn turn)
+{
+    Stamp stamp = Stamp::cut(cells, rect);
+    CellRect to = rect;
+    switch (turn) {
+    case Turn::FlipLeftRight:
+        stamp.flipLeftRight();
+        break;
+    case Turn::FlipTopBottom:
+        stamp.flipTopBottom();
+        break;
+    case Turn::Clockwise:
+    case Turn::Anticlockwise:
+        turn == Turn::Clockwise ? stamp.turnClockwise() : stamp.turnAnticlockwise();
+        // About the centre; an odd difference of the sides rounds toward the
+        // old corner both ways, so that a turn and its opposite cancel.
+        to = {rect.left + (rect.width - rect.height) / 2, rect.top + (rect.height - rect.width) / 2, rect.height,
+              rect.width};
+        break;
+    }
+    const Bits out = placed(cleared(cells, orlo, rect), orlo, stamp, to.left, to.top, PasteMode::Or);
+    const int left = std::max(to.left, 0), top = std::max(to.top, 0);
+    rect = {left, top, std::min(to.right(), int(Last)) - left + 1, std::min(to.bottom(), int(Last)) - top + 1};
+    return out;
+}
+
+Bits filledAtRandom(const Bits &cells, int orlo, const CellRect &rect, std::mt19937_64 &random)
+{
+    std::vector<CellPoint> live;
+    std::uint64_t bits = 0;
+    int left = 0;
+    for (int j = 0; j < rect.height; ++j)
+        for (int i = 0; i < rect.width; ++i) {
+            if (left == 0) {
+                bits = random();
+                left = 64;
+            }
+            if (bits & 1)
+                live.push_back({i, j});
+            bits >>= 1;
+            --left;
+        }
+    return placed(cells, orlo, Stamp(rect.width, rect.height, std::move(live)), rect.left, rect.top,
+                  PasteMode::Copy);
+}
+
+std::optional<CellRect> liveBox(const Bits &cells)
+{
+    std::optional<CellRect> box;
+    for (int x = 0; x <= Last; ++x)
+        for (int y = 0; y <= Last; ++y)
+            if (cells.test(x, y))
+                box = box ? CellRect::spanning({std::min(box->left, x), std::min(box->top, y)},
+                                               {std::max(box->right(), x), std::max(box->bottom(), y)})
+                          : CellRect{x, y, 1, 1};
+    return box;
+}
+
+}  // namespace universe

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Universe.h"
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string_view>
+#include <vector>
+
+// Building with patterns on the universe's cells, with no window: a pattern
+// cut to its box (a stamp) that can be flipped and turned, placed in one of
+// three modes, and the edits of a rectangle of cells (clear, clear around,
+// flip, turn, random fill). Each edit returns the new cells and leaves the
+// old ones as they were, so the window can keep them for undo first.
+//
+// Where cells land beyond an edge, the cyclic universe (orlo 0) wraps them to
+// the other side; the open one (orlo 1) drops them, and the cells of its frame
+// stay dead.
+
+namespace universe {
+
+struct CellPoint {
+    int x;
+    int y;
+    friend bool operator==(const CellPoint &, const CellPoint &) = default;
+};
+
+// Cells left..left + width - 1 by top..top + height - 1.
+struct CellRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int right() const { return left + width - 1; }
+    int bottom() const { return top + height - 1; }
+    bool contains(int x, int y) const { return x >= left && x <= right() && y >= top && y <= bottom(); }
+    // The rectangle whose opposite corners are the two cells.
+    static CellRect spanning(CellPoint a, CellPoint b);
+    friend bool operator==(const CellRect &, const CellRect &) = default;
+};
+
+// A pattern as its box and the live cells in it, (0, 0) being the box's top-left.
+class Stamp {
+public:
+    Stamp() = default;
+    Stamp(int width, int height, std::vector<CellPoint> live);
+    // The box of the cells given, anywhere: they move so that it starts at (0, 0).
+    static Stamp fromCells(const std::vector<CellPoint> &cells);
+    // The cells of a rectangle of the universe, its whole size the box.
+    static Stamp cut(const Bits &cells, const CellRect &rect);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool empty() const { return live_.empty(); }
+    // By row, then column.
+    const std::vector<CellPoint> &live() const { return live_; }
+
+    void flipLeftRight();
+    void flipTopBottom();
+    // A quarter turn: the cell (i, j) goes to (height - 1 - j, i) clockwise,
+    // to (j, width - 1 - i) anticlockwise, and the box turns with it.
+    void turnClockwise();
+    void turnAnticlockwise();
+
+    friend bool operator==(const Stamp &, const Stamp &) = default;
+
+private:
+    void sortCells();
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<CellPoint> live_;
+};
+
+// How a placed stamp meets the cells under it: Or sets its live cells, Copy
+// makes its whole box exactly the stamp (dead cells too), Xor toggles its
+// live cells.
+enum class PasteMode { Or, Copy, Xor };
+PasteMode nextMode(PasteMode mode);  // Or, Copy, Xor, Or again
+std::string_view modeName(PasteMode mode);  // "or", "copy", "xor"
+
+// The cell (x, y) lands on in the universe of the given mode; none when it
+// falls on the open universe's frame or beyond it.
+std::optional<CellPoint> landing(int x, int y, int orlo);
+
+// The cells with the stamp placed, its top-left on (left, top).
+Bits placed(const Bits &cells, int orlo, const Stamp &stamp, int left, int top, PasteMode mode);
+
+// Edits of a rectangle inside the universe.
+enum class Turn { FlipLeftRight, FlipTopBottom, Clockwise, Anticlockwise };
+Bits cleared(const Bits &cells, int orlo, const CellRect &rect);
+Bits clearedAround(const Bits &cells, int orlo, const CellRect &rect);
+// The cells of the rectangle flipped or turned in place; a turn is about the
+// rectangle's centre, and `rect` becomes the turned rectangle, the part of it
+// inside the universe.
+Bits turned(const Bits &cells, int orlo, CellRect &rect, Turn turn);
+// Every cell of the rectangle live or dead at random, live with a chance of
+// one half, one bit of `random` per cell.
+Bits filledAtRandom(const Bits &cells, int orlo, const CellRect &rect, std::mt19937_64 &random);
+// The smallest rectangle that holds every live cell; none when all are dead.
+std::optional<CellRect> liveBox(const Bits &cells);
+
+}  // namespace universe

@@ -1,0 +1,255 @@
+// The pattern stamp and the edits of a rectangle on the bare cells: turns and
+// flips, the three ways of placing, the wrap of the cyclic universe and the
+// dropped cells of the open one, and the random fill.
+
+#include "PatternStamp.h"
+
+#include <QList>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+using namespace universe;
+
+namespace {
+
+using Cells = QList<QPoint>;
+
+Bits bitsOf(const Cells &cells)
+{
+    Bits bits;
+    for (const QPoint &c : cells)
+        bits.set(c.x(), c.y(), true);
+    return bits;
+}
+
+Cells cellsOf(const Bits &bits)
+{
+    Cells cells;
+    for (int x = 0; x <= Last; ++x)
+        for (int y = 0; y <= Last; ++y)
+            if (bits.test(x, y))
+                cells << QPoint(x, y);
+    return cells;
+}
+
+Cells sorted(Cells cells)
+{
+    std::sort(cells.begin(), cells.end(),
+              [](QPoint a, QPoint b) { return a.x() != b.x() ? a.x() < b.x() : a.y() < b.y(); });
+    return cells;
+}
+
+// The glider going down and right: .O. / ..O / OOO.
+Stamp glider() { return Stamp(3, 3, {{1, 0}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}); }
+// An L of four cells in a 2 x 3 box, the same in no turn or flip.
+Stamp ell() { return Stamp(2, 3, {{0, 0}, {0, 1}, {0, 2}, {1, 2}}); }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Turn)
+Q_DECLARE_METATYPE(CellRect)
+Q_DECLARE_METATYPE(PasteMode)
+
+class TestPatternStamp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void turnsOfTheStamp_data()
+    {
+        QTest::addColumn<QString>("turns");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<Cells>("live");
+        QTest::newRow("none") << "" << 2 << Cells{{0, 0}, {0, 1}, {0, 2}, {1, 2}};
+        QTest::newRow("left-right") << "X" << 2 << Cells{{1, 0}, {1, 1}, {1, 2}, {0, 2}};
+        QTest::newRow("top-bottom") << "Y" << 2 << Cells{{0, 2}, {0, 1}, {0, 0}, {1, 0}};
+        // (i, j) to (height - 1 - j, i): the box becomes 3 wide, 2 high.
+        QTest::newRow("clockwise") << ">" << 3 << Cells{{2, 0}, {1, 0}, {0, 0}, {0, 1}};
+        QTest::newRow("anticlockwise") << "<" << 3 << Cells{{0, 1}, {1, 1}, {2, 1}, {2, 0}};
+        QTest::newRow("four clockwise") << ">>>>" << 2 << Cells{{0, 0}, {0, 1}, {0, 2}, {1, 2}};
+        QTest::newRow("clockwise and back") << "><" << 2 << Cells{{0, 0}, {0, 1}, {0, 2}, {1, 2}};
+        QTest::newRow("both flips are a half turn") << "XY" << 2 << Cells{{1, 2}, {1, 1}, {1, 0}, {0, 0}};
+        QTest::newRow("two clockwise") << ">>" << 2 << Cells{{1, 2}, {1, 1}, {1, 0}, {0, 0}};
+    }
+    void turnsOfTheStamp()
+    {
+        QFETCH(QString, turns);
+        QFETCH(int, width);
+        QFETCH(Cells, live);
+        Stamp stamp = ell();
+        for (QChar t : turns) {
+            if (t == 'X')
+                stamp.flipLeftRight();
+            else if (t == 'Y')
+                stamp.flipTopBottom();
+            else if (t == '>')
+                stamp.turnClockwise();
+            else
+                stamp.turnAnticlockwise();
+        }
+        QCOMPARE(stamp.width(), width);
+        QCOMPARE(stamp.height(), 5 - width);
+        Cells got;
+        for (const CellPoint &c : stamp.live())
+            got << QPoint(c.x, c.y);
+        QCOMPARE(sorted(got), sorted(live));
+    }
+
+    void fromCellsMovesTheBoxToTheCorner()
+    {
+        const Stamp stamp = Stamp::fromCells({{51, 40}, {52, 41}, {50, 42}, {51, 42}, {52, 42}});
+        QCOMPARE(stamp, glider());
+        QVERIFY(Stamp::fromCells({}).empty());
+    }
+
+    void placing_data()
+    {
+        QTest::addColumn<int>("orlo");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<PasteMode>("mode");
+        QTest::addColumn<Cells>("before");
+        QTest::addColumn<Cells>("after");
+        const Cells under{{10, 20}, {11, 20}, {13, 20}};  // dead, live and outside the glider's box
+        QTest::newRow("or") << 0 << QPoint(10, 20) << PasteMode::Or << under
+                            << Cells{{10, 20}, {11, 20}, {13, 20}, {12, 21}, {10, 22}, {11, 22}, {12, 22}};
+        QTest::newRow("copy") << 0 << QPoint(10, 20) << PasteMode::Copy << under
+                              << Cells{{11, 20}, {13, 20}, {12, 21}, {10, 22}, {11, 22}, {12, 22}};
+        QTest::newRow("xor") << 0 << QPoint(10, 20) << PasteMode::Xor << under
+                             << Cells{{10, 20}, {13, 20}, {12, 21}, {10, 22}, {11, 22}, {12, 22}};
+        QTest::newRow("cyclic corner wraps") << 0 << QPoint(179, 179) << PasteMode::Or << Cells{}
+                                             << Cells{{180, 179}, {0, 180}, {179, 0}, {180, 0}, {0, 0}};
+        QTest::newRow("cyclic, left of the first column") << 0 << QPoint(-1, 5) << PasteMode::Or << Cells{}
+                                                          << Cells{{0, 5}, {1, 6}, {180, 7}, {0, 7}, {1, 7}};
+        QTest::newRow("open corner drops the frame") << 1 << QPoint(178, 178) << PasteMode::Or << Cells{}
+                                                     << Cells{{179, 178}};
+        QTest::newRow("open copy keeps the frame dead") << 1 << QPoint(178, 178) << PasteMode::Copy
+                                                        << Cells{{178, 179}} << Cells{{179, 178}};
+        QTest::newRow("xor on itself") << 0 << QPoint(10, 20) << PasteMode::Xor
+                                       << Cells{{11, 20}, {12, 21}, {10, 22}, {11, 22}, {12, 22}} << Cells{};
+    }
+    void placing()
+    {
+        QFETCH(int, orlo);
+        QFETCH(QPoint, at);
+        QFETCH(PasteMode, mode);
+        QFETCH(Cells, before);
+        QFETCH(Cells, after);
+        QCOMPARE(cellsOf(placed(bitsOf(before), orlo, glider(), at.x(), at.y(), mode)), sorted(after));
+    }
+
+    void modesGoRound()
+    {
+        QCOMPARE(nextMode(PasteMode::Or), PasteMode::Copy);
+        QCOMPARE(nextMode(PasteMode::Copy), PasteMode::Xor);
+        QCOMPARE(nextMode(PasteMode::Xor), PasteMode::Or);
+        QCOMPARE(modeName(PasteMode::Xor), "xor");
+    }
+
+    // A rectangle turned about its centre: 2 x 3 becomes 3 x 2 (an odd
+    // difference rounding toward the old corner), 1 x 3 becomes 3 x 1. Beyond an
+    // edge its cells wrap on the cyclic universe and are lost on the open one.
+    // The cell (13, 20) outside stays.
+    void turningARectangle_data()
+    {
+        QTest::addColumn<int>("orlo");
+        QTest::addColumn<CellRect>("rect");
+        QTest::addColumn<Cells>("before");
+        QTest::addColumn<Turn>("turn");
+        QTest::addColumn<Cells>("after");
+        QTest::addColumn<CellRect>("turnedRect");
+        const Cells ell{{40, 10}, {40, 11}, {40, 12}, {41, 12}};
+        const CellRect ellBox{40, 10, 2, 3};
+        QTest::newRow("clockwise, inside") << 0 << ellBox << ell << Turn::Clockwise
+                                           << Cells{{42, 10}, {41, 10}, {40, 10}, {40, 11}}
+                                           << CellRect{40, 10, 3, 2};
+        QTest::newRow("anticlockwise, inside") << 0 << ellBox << ell << Turn::Anticlockwise
+                                               << Cells{{40, 11}, {41, 11}, {42, 11}, {42, 10}}
+                                               << CellRect{40, 10, 3, 2};
+        QTest::newRow("flip left-right") << 0 << ellBox << ell << Turn::FlipLeftRight
+                                         << Cells{{41, 10}, {41, 11}, {41, 12}, {40, 12}} << ellBox;
+        QTest::newRow("flip top-bottom") << 0 << ellBox << ell << Turn::FlipTopBottom
+                                         << Cells{{40, 12}, {40, 11}, {40, 10}, {41, 10}} << ellBox;
+        QTest::newRow("cyclic, across the left edge")
+            << 0 << CellRect{0, 10, 1, 3} << Cells{{0, 10}, {0, 11}, {0, 12}} << Turn::Clockwise
+            << Cells{{1, 11}, {0, 11}, {180, 11}} << CellRect{0, 11, 2, 1};
+        QTest::newRow("open, onto the frame")
+            << 1 << CellRect{1, 10, 1, 3} << Cells{{1, 10}, {1, 11}, {1, 12}} << Turn::Anticlockwise
+            << Cells{{1, 11}, {2, 11}} << CellRect{0, 11, 3, 1};
+    }
+    void turningARectangle()
+    {
+        QFETCH(int, orlo);
+        QFETCH(CellRect, rect);
+        QFETCH(Cells, before);
+        QFETCH(Turn, turn);
+        QFETCH(Cells, after);
+        QFETCH(CellRect, turnedRect);
+        CellRect selection = rect;
+        QCOMPARE(cellsOf(turned(bitsOf(before << QPoint(13, 20)), orlo, selection, turn)),
+                 sorted(after << QPoint(13, 20)));
+        QCOMPARE(selection, turnedRect);
+    }
+
+    void turnAndBackIsNoChange()
+    {
+        const Bits before = bitsOf({{40, 10}, {40, 11}, {40, 12}, {41, 12}, {41, 13}});
+        CellRect rect{40, 10, 2, 5};
+        const Bits there = turned(before, 0, rect, Turn::Clockwise);
+        QCOMPARE(turned(there, 0, rect, Turn::Anticlockwise), before);
+        QCOMPARE(rect, (CellRect{40, 10, 2, 5}));
+    }
+
+    void clearingInsideAndAround()
+    {
+        const Bits before = bitsOf({{9, 9}, {10, 10}, {12, 11}, {13, 12}, {0, 0}});
+        const CellRect rect{10, 10, 3, 2};
+        QCOMPARE(cellsOf(cleared(before, 0, rect)), sorted({{9, 9}, {13, 12}, {0, 0}}));
+        QCOMPARE(cellsOf(clearedAround(before, 0, rect)), sorted({{10, 10}, {12, 11}}));
+    }
+
+    void randomFill_data()
+    {
+        QTest::addColumn<int>("orlo");
+        QTest::addColumn<CellRect>("rect");
+        QTest::addColumn<int>("seed");
+        for (int seed : {1, 2, 3, 4}) {
+            QTest::addRow("cyclic, 40 x 30, seed %d", seed) << 0 << CellRect{20, 30, 40, 30} << seed;
+            QTest::addRow("open, whole, seed %d", seed) << 1 << CellRect{0, 0, Side, Side} << seed;
+        }
+    }
+    void randomFill()
+    {
+        QFETCH(int, orlo);
+        QFETCH(CellRect, rect);
+        QFETCH(int, seed);
+        std::mt19937_64 random(seed);
+        const Bits before = bitsOf({{19, 30}, {60, 59}, {25, 35}});
+        const Bits after = filledAtRandom(before, orlo, rect, random);
+        int live = 0, cells = 0;
+        for (int x = 0; x <= Last; ++x)
+            for (int y = 0; y <= Last; ++y) {
+                const bool inside = rect.contains(x, y) && !(orlo && onFrame(x, y));
+                if (!inside) {
+                    QCOMPARE(after.test(x, y), before.test(x, y));
+                    continue;
+                }
+                ++cells;
+                live += after.test(x, y);
+            }
+        // Six standard deviations of a fair coin either way.
+        const double sd = std::sqrt(cells * 0.25);
+        QVERIFY2(std::abs(live - cells / 2.0) < 6 * sd, qPrintable(QString("%1 of %2").arg(live).arg(cells)));
+        QVERIFY(live != 0 && live != cells);
+    }
+
+    void boxOfTheLiveCells()
+    {
+        QVERIFY(!liveBox(Bits{}));
+        QCOMPARE(*liveBox(bitsOf({{3, 170}, {100, 4}, {50, 50}})), (CellRect{3, 4, 98, 167}));
+        QCOMPARE(CellRect::spanning({9, 2}, {4, 7}), (CellRect{4, 2, 6, 6}));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestPatternStamp)
+#include "test_patternstamp.moc"

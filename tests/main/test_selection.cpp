@@ -1,0 +1,314 @@
+// A selection of the universe (S and a drag, Space at two corners, or Ctrl+A)
+// and what is done with it: clear, clear around, copy, cut, flip, turn and a
+// random fill, each one step of the history and nothing outside it.
+
+#include "ToolsDriver.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSet>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using Cells = ToolsDriver::Cells;
+
+struct Rect {
+    QPoint a, b;  // opposite corners
+    int left() const { return std::min(a.x(), b.x()); }
+    int right() const { return std::max(a.x(), b.x()); }
+    int top() const { return std::min(a.y(), b.y()); }
+    int bottom() const { return std::max(a.y(), b.y()); }
+    bool contains(QPoint c) const { return c.x() >= left() && c.x() <= right() && c.y() >= top() && c.y() <= bottom(); }
+};
+
+// A 5 x 5 square that crosses nothing, one on the left edge (on the open
+// universe, the frame), each with cells inside and around it.
+const Rect Middle{{10, 10}, {14, 14}};
+const Cells AroundMiddle{{10, 10}, {11, 10}, {12, 12}, {14, 13}, {13, 14}, {9, 10}, {15, 14}, {12, 9}};
+const Rect Edge{{4, 9}, {0, 5}};
+const Cells AroundEdge{{1, 5}, {1, 6}, {2, 7}, {4, 8}, {3, 9}, {5, 5}, {2, 4}, {0, 9}};
+
+// What a command does to the cells inside, as the user is told: the flips
+// mirror the square, a clockwise turn takes (L + i, T + j) to (L + S - 1 - j, T + i).
+Cells expected(const Cells &before, const Rect &r, const QString &command, int orlo)
+{
+    Cells out;
+    const int s = r.right() - r.left() + 1;
+    for (const QPoint &c : before) {
+        if (!r.contains(c)) {
+            if (command != "Shift+Del")
+                out << c;
+            continue;
+        }
+        const int i = c.x() - r.left(), j = c.y() - r.top();
+        if (command == "X")
+            out << QPoint(r.right() - i, c.y());
+        else if (command == "Y")
+            out << QPoint(c.x(), r.bottom() - j);
+        else if (command == ">")
+            out << QPoint(r.left() + s - 1 - j, r.top() + i);
+        else if (command == "<")
+            out << QPoint(r.left() + j, r.top() + s - 1 - i);
+        else if (command == "Shift+Del")
+            out << c;
+    }
+    Cells kept;
+    for (const QPoint &c : out)
+        if (!(orlo && (c.x() == 0 || c.y() == 0 || c.x() == 180 || c.y() == 180)))
+            kept << c;
+    return ToolsDriver::sorted(kept);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Rect)
+
+class SelectionTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Ondrel> window;
+    ToolsDriver ui() const { return {{*window}}; }
+    QString title() const { return window->windowTitle(); }
+
+    void draw(int orlo, const Cells &cells)
+    {
+        ui().click("Configura");
+        if (orlo)
+            ui().clickOption(1);
+        for (const QPoint &c : cells)
+            ui().pressCell(c.x(), c.y());
+    }
+    // S, a drag from one corner to the other, S again.
+    void dragSelect(const Rect &r)
+    {
+        ui().key("S");
+        QCOMPARE(title(), QStringLiteral("Ondrel \u2013 select"));
+        const auto pixel = [](QPoint c) { return MainWindowDriver::widgetPixel(3 * c.x() + 1, 3 * c.y() + 1); };
+        QTest::mousePress(ui().surface(), Qt::LeftButton, {}, pixel(r.a));
+        QTest::mouseMove(ui().surface(), pixel((r.a + r.b) / 2));
+        QTest::mouseMove(ui().surface(), pixel(r.b));
+        QTest::mouseRelease(ui().surface(), Qt::LeftButton, {}, pixel(r.b));
+        ui().key("S");
+        QCOMPARE(title(), QStringLiteral("Ondrel"));
+    }
+    void undo() { QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier); }
+
+private slots:
+    void init()
+    {
+        window = std::make_unique<Ondrel>();
+        QVERIFY(ui().showActive());
+    }
+    void cleanup()
+    {
+        ui().closeMessages();
+        window.reset();
+    }
+
+    void commands_data()
+    {
+        QTest::addColumn<int>("orlo");
+        QTest::addColumn<Rect>("rect");
+        QTest::addColumn<Cells>("before");
+        QTest::addColumn<QString>("command");
+        for (const QString command : {"Del", "Shift+Del", "Ctrl+X", "X", "Y", ">", "<"}) {
+            QTest::addRow("%s, in the middle", qPrintable(command)) << 0 << Middle << AroundMiddle << command;
+            QTest::addRow("%s, at the cyclic edge", qPrintable(command)) << 0 << Edge << AroundEdge << command;
+            QTest::addRow("%s, on the open frame", qPrintable(command)) << 1 << Edge << AroundEdge << command;
+        }
+    }
+    void commands()
+    {
+        QFETCH(int, orlo);
+        QFETCH(Rect, rect);
+        QFETCH(Cells, before);
+        QFETCH(QString, command);
+        draw(orlo, before);
+        const Cells drawn = ui().liveCells();
+        const QString states = ui().commandStates();
+        dragSelect(rect);
+        ui().key(command);
+        QCOMPARE(ui().liveCells(), expected(drawn, rect, command == "Ctrl+X" ? "Del" : command, orlo));
+        QCOMPARE(ui().commandStates(), states);
+        undo();
+        QCOMPARE(ui().liveCells(), drawn);
+        QCOMPARE(window->universe().Orlo(), orlo);
+    }
+
+    // The copy comes back in place through Ctrl+V: its #CXRLE Pos says where.
+    void copyAndCut_data()
+    {
+        QTest::addColumn<int>("orlo");
+        QTest::addColumn<Rect>("rect");
+        QTest::addColumn<Cells>("before");
+        QTest::addColumn<QString>("command");
+        for (const QString command : {"Ctrl+C", "Ctrl+X"}) {
+            QTest::addRow("%s, in the middle", qPrintable(command)) << 0 << Middle << AroundMiddle << command;
+            QTest::addRow("%s, on the open frame", qPrintable(command)) << 1 << Edge << AroundEdge << command;
+        }
+    }
+    void copyAndCut()
+    {
+        QFETCH(int, orlo);
+        QFETCH(Rect, rect);
+        QFETCH(Cells, before);
+        QFETCH(QString, command);
+        draw(orlo, before);
+        const Cells drawn = ui().liveCells();
+        dragSelect(rect);
+        ui().key(command);
+        QCOMPARE(ui().liveCells(), command == "Ctrl+C" ? drawn : expected(drawn, rect, "Del", orlo));
+        QVERIFY2(QApplication::clipboard()->text().startsWith("#CXRLE Pos="), qPrintable(QApplication::clipboard()->text()));
+        ui().key("Escape");
+        ui().key("Ctrl+V");
+        QCOMPARE(ui().liveCells(), expected(drawn, rect, "Shift+Del", orlo));
+    }
+
+    void copyWithoutSelectionIsTheWholeUniverse()
+    {
+        draw(0, AroundMiddle);
+        dragSelect(Middle);
+        ui().key("Escape");  // the selection goes
+        ui().key("Ctrl+C");
+        ui().key("Ctrl+V");
+        QCOMPARE(ui().liveCells(), ToolsDriver::sorted(AroundMiddle));
+        ui().key("Del");
+        QCOMPARE(ui().liveCells(), ToolsDriver::sorted(AroundMiddle));
+    }
+
+    // A press and release on one cell marks it; Space at two corners marks the
+    // rectangle between; Ctrl+A the box of every live cell.
+    void marking_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<Rect>("rect");
+        QTest::newRow("a click") << "click" << Rect{{12, 12}, {12, 12}};
+        QTest::newRow("Space, Space") << "keys" << Rect{{14, 9}, {10, 13}};
+        QTest::newRow("Space, Space on one cell") << "keys" << Rect{{11, 10}, {11, 10}};
+        QTest::newRow("Ctrl+A") << "Ctrl+A" << Rect{{9, 9}, {15, 14}};
+    }
+    void marking()
+    {
+        QFETCH(QString, how);
+        QFETCH(Rect, rect);
+        draw(0, AroundMiddle);
+        const Cells drawn = ui().liveCells();
+        if (how == "click") {
+            ui().key("S");
+            ui().pressCell(rect.a.x(), rect.a.y());
+            ui().key("S");
+        } else if (how == "keys") {
+            QVERIFY(ui().cursorTo(rect.a));
+            ui().key("S");
+            ui().key("Space");
+            QVERIFY(ui().cursorTo(rect.b));
+            ui().key("Space");
+            ui().key("S");
+            QCOMPARE(ui().liveCells(), drawn);  // Space marked, toggled nothing
+        } else {
+            ui().key("Ctrl+A");
+        }
+        ui().key("Del");
+        QCOMPARE(ui().liveCells(), expected(drawn, rect, "Del", 0));
+        // Back in drawing, a press toggles a cell again.
+        ui().pressCell(40, 40);
+        QVERIFY(ui().live(40, 40));
+    }
+
+    // On the border cells' outer pixels, black and white by turns; every
+    // cell's centre shows as before, and Escape takes it away.
+    void outlineKeepsTheCentresReadable()
+    {
+        draw(0, {{10, 10}, {14, 12}});
+        const QRgb live = ui().shownCentre({10, 10}), dead = ui().shownCentre({11, 10});
+        const QRgb edgeBefore = ui().shownPixel(30, 31);
+        dragSelect(Middle);
+        QCOMPARE(ui().shownCentre({10, 10}), live);
+        QCOMPARE(ui().shownCentre({11, 10}), dead);
+        QCOMPARE(ui().shownCentre({14, 12}), live);
+        QCOMPARE(ui().shownCentre({12, 12}), dead);
+        // The top and bottom rows of the outline, pixel by pixel.
+        int black = 0, white = 0;
+        for (int x = 30; x <= 44; ++x)
+            for (int y : {30, 44}) {
+                const QRgb p = ui().shownPixel(x, y);
+                black += p == qRgb(0, 0, 0);
+                white += p == qRgb(255, 255, 255);
+            }
+        QCOMPARE(black + white, 30);
+        QVERIFY(black >= 10 && white >= 10);
+        QCOMPARE(ui().shownPixel(30, 31) == edgeBefore, false);
+        QCOMPARE(ui().shownPixel(46, 31), ui().shownPixel(46, 50));  // outside, untouched
+        ui().key("Escape");
+        QCOMPARE(ui().shownPixel(30, 31), edgeBefore);
+    }
+
+    void randomFill_data()
+    {
+        QTest::addColumn<int>("orlo");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("selection, cyclic") << 0 << true;
+        QTest::newRow("selection on the open frame") << 1 << true;
+        QTest::newRow("whole cyclic universe") << 0 << false;
+        QTest::newRow("whole open universe") << 1 << false;
+    }
+    void randomFill()
+    {
+        QFETCH(int, orlo);
+        QFETCH(bool, selected);
+        const Rect r = selected ? Rect{{0, 30}, {39, 59}} : Rect{{0, 0}, {180, 180}};
+        draw(orlo, {{20, 29}, {40, 40}, {10, 40}});
+        const Cells drawn = ui().liveCells();
+        if (selected)
+            dragSelect(r);
+        const QString states = ui().commandStates();
+        // A few fills, each undone: each one different, every one fair.
+        QSet<QString> fills;
+        for (int round = 0; round < 4; ++round) {
+            ui().key("Ctrl+5");
+            int live = 0, cells = 0;
+            QString picture;
+            for (int x = 0; x <= 180; ++x)
+                for (int y = 0; y <= 180; ++y) {
+                    const bool frame = orlo && (x == 0 || y == 0 || x == 180 || y == 180);
+                    if (!r.contains({x, y}) || frame) {
+                        QCOMPARE(ui().live(x, y), drawn.contains(QPoint(x, y)));
+                        continue;
+                    }
+                    ++cells;
+                    live += ui().live(x, y);
+                    picture += ui().live(x, y) ? 'o' : 'b';
+                }
+            fills.insert(picture);
+            const double sd = std::sqrt(cells * 0.25);
+            QVERIFY2(std::abs(live - cells / 2.0) < 6 * sd, qPrintable(QString("%1 of %2").arg(live).arg(cells)));
+            QCOMPARE(ui().commandStates(), states);
+            undo();
+            QCOMPARE(ui().liveCells(), drawn);
+        }
+        QCOMPARE(fills.size(), 4);
+    }
+
+    // While a run goes, Escape is still "Stop", selection or not.
+    void escapeStillStopsARun()
+    {
+        draw(0, {{10, 10}, {11, 10}, {12, 10}});
+        dragSelect(Middle);
+        int generations = 0;
+        ui().run([&] {
+            if (++generations < 3)
+                return false;
+            ui().key("Escape");
+            return true;
+        });
+        QVERIFY(!window->isRunning());
+        QVERIFY(ui().button("Start")->isEnabled() || ui().button("Passo")->isEnabled());
+    }
+};
+
+QTEST_MAIN(SelectionTest)
+#include "test_selection.moc"
