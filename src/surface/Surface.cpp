@@ -106,6 +106,14 @@ void Surface::setShapeVisible(int id, bool visible)
     markDirty(id);
 }
 
+void Surface::setShapesVisible(int firstId, std::uint64_t which, std::uint64_t visible)
+{
+    for (; which != 0; which &= which - 1) {
+        const int bit = __builtin_ctzll(which);
+        setShapeVisible(firstId + bit, visible >> bit & 1);
+    }
+}
+
 void Surface::setShapeColor(int id, const QColor &color)
 {
     const QRgb rgb = color.rgb();

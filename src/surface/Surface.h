@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWindow>
 #include <QRect>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     int shapeCount() const { return int(shapes_.size()); }
 
     void setShapeVisible(int id, bool visible);
+    // Shapes firstId + r, for every bit r set in `which`, shown or hidden as
+    // bit r of `visible` says: a word of changes in one call.
+    void setShapesVisible(int firstId, std::uint64_t which, std::uint64_t visible);
     void setShapeColor(int id, const QColor &color);  // fill of a square, pen of a line
     void setLine(int id, const QLine &line);
     bool isShapeVisible(int id) const { return shapes_[id].flags & Visible; }

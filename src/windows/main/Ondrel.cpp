@@ -160,6 +160,13 @@ void Ondrel::setMarkerVisible(int k, bool visible)
     sfondo_->setShapeVisible(firstMarkerShape_ + k - 1, visible);
 }
 
+// A word of markers is a run of consecutive squares: marker k is square
+// firstMarkerShape_ + k - 1, and k = x * 181 + y + 1.
+void Ondrel::setMarkersVisible(int x, int i, std::uint64_t changed, std::uint64_t visible)
+{
+    sfondo_->setShapesVisible(firstMarkerShape_ + x * universe::Side + i * 64, changed, visible);
+}
+
 void Ondrel::setMarkerColor(int k, universe::Rgb color)
 {
     sfondo_->setShapeColor(firstMarkerShape_ + k - 1, toQColor(color));
