@@ -217,6 +217,10 @@ void Surface::flush()
     if (!flushPending_)
         return;
     flushPending_ = false;
+    // The screen's image is for the ratio of the last paint; after a change of
+    // ratio the next paint makes it again.
+    if (screenRatio_ != wholeRatio())
+        screenRatio_ = 0;
     QRect changed;
     const bool tiles = paintChangedSquares();
     for (int id : dirtyShapes_) {
@@ -234,6 +238,8 @@ void Surface::flush()
         if (r.isEmpty())
             continue;
         repaintRect(r);
+        if (screenRatio_ > 1)
+            scaleToScreen(r);
         changed |= r;
     }
     dirtyRects_.clear();
@@ -258,6 +264,34 @@ void Surface::flush()
     }
     if (!region.isEmpty())
         update(region.translated(BorderWidth, BorderWidth));
+}
+
+// The device pixel ratio when it is a whole number, otherwise 0.
+int Surface::wholeRatio() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return ratio == std::floor(ratio) ? int(ratio) : 0;
+}
+
+// Every pixel of the rectangle repeated ratio x ratio times: the screen pixel
+// p shows the image pixel under its centre, floor((p + 0.5) / ratio), which
+// for a whole ratio is p / ratio.
+void Surface::scaleToScreen(const QRect &rect)
+{
+    const int ratio = screenRatio_;
+    const int width = rect.width() * ratio;
+    const auto *image = reinterpret_cast<const QRgb *>(image_.constBits());
+    const int imageStride = int(image_.bytesPerLine() / sizeof(QRgb));
+    auto *screen = reinterpret_cast<QRgb *>(screenImage_.bits());
+    const int screenStride = int(screenImage_.bytesPerLine() / sizeof(QRgb));
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const QRgb *source = image + y * imageStride + rect.left();
+        QRgb *first = screen + y * ratio * screenStride + rect.left() * ratio;
+        for (int x = 0; x < rect.width(); ++x)
+            std::fill_n(first + x * ratio, ratio, source[x]);
+        for (int j = 1; j < ratio; ++j)
+            std::copy_n(first, width, first + j * screenStride);
+    }
 }
 
 // The squares changed a word at a time: an isolated square's pixels are
@@ -305,9 +339,18 @@ void Surface::paintSquare(const Shape &shape, bool visible)
         const QRgb color = visible ? shape.color : background_;
         for (int y = r.top(); y <= r.bottom(); ++y)
             std::fill_n(bits + y * stride + r.left(), width, color);
+        if (screenRatio_ > 1) {
+            const int ratio = screenRatio_;
+            QRgb *screen = reinterpret_cast<QRgb *>(screenImage_.bits());
+            const int screenStride = int(screenImage_.bytesPerLine() / sizeof(QRgb));
+            for (int y = r.top() * ratio; y < (r.bottom() + 1) * ratio; ++y)
+                std::fill_n(screen + y * screenStride + r.left() * ratio, width * ratio, color);
+        }
         return;
     }
     drawShape(shape, r);
+    if (screenRatio_ > 1)
+        scaleToScreen(r);
 }
 
 // The dirty tiles as a region of horizontal runs, one band a row of tiles.
@@ -410,21 +453,41 @@ QImage Surface::picture()
 
 void Surface::paintEvent(QPaintEvent *event)
 {
-    QFrame::paintEvent(event);
+    // The border only when the repaint reaches it: a generation's repaint
+    // lies inside it, and drawing the border clipped away costs more than it.
+    if (!contentsRect().contains(event->region().boundingRect()))
+        QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect target = event->rect() & contentsRect();
     const qreal ratio = devicePixelRatioF();
     // The rectangles of the region one by one: a generation's tiles lie all
-    // over the universe, and their bounding rectangle would be most of it.
+    // over the universe, and a copy clipped to the region costs more than
+    // copying each of its rectangles.
+    const int whole = wholeRatio();
+    if (whole > 1 && screenRatio_ != whole) {
+        screenRatio_ = whole;
+        screenImage_ = QImage(image_.size() * whole, QImage::Format_RGB32);
+        scaleToScreen(image_.rect());
+    }
+    if (whole > 1) {
+        painter.save();
+        painter.setWorldTransform(QTransform::fromScale(1.0 / whole, 1.0 / whole));
+    }
+    const QPoint origin = contentsRect().topLeft();
     for (const QRect &rect : event->region()) {
         const QRect r = rect & target;
         if (r.isEmpty())
             continue;
         if (ratio == 1)
-            painter.drawImage(r, image_, r.translated(-contentsRect().topLeft()));
+            painter.drawImage(r.topLeft(), image_, r.translated(-origin));
+        else if (whole > 1)
+            painter.drawImage(r.topLeft() * whole, screenImage_,
+                              QRect((r.topLeft() - origin) * whole, r.size() * whole));
         else
             paintScaled(painter, r, ratio);
     }
+    if (whole > 1)
+        painter.restore();
     if (cursorShown_)
         cursor_->paint(painter, contentsRect().topLeft());
 }

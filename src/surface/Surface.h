@@ -124,6 +124,8 @@ private:
     bool paintChangedSquares();
     void paintSquare(const Shape &shape, bool visible);
     QRegion dirtyTileRegion() const;
+    int wholeRatio() const;
+    void scaleToScreen(const QRect &rect);
     void drawShape(const Shape &shape, const QRect &clip);
     void paintScaled(QPainter &painter, const QRect &target, qreal ratio);
     QPointF toDrawingArea(const QPointF &widgetPosition) const;
@@ -141,6 +143,10 @@ private:
     mutable bool exactPositionPending_ = false;
 
     QImage image_;
+    // On a screen scaled by a whole number, the image as the screen shows it,
+    // each pixel repeated ratio x ratio times, kept up to date at each flush.
+    QImage screenImage_;
+    int screenRatio_ = 0;  // the ratio screenImage_ is made for; 0: none
     QRgb background_;
     std::vector<Shape> shapes_;
     std::vector<QLine> lines_;
