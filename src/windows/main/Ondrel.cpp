@@ -6,6 +6,7 @@
 #include "CommandHelp.h"
 #include "Controls.h"
 #include "Espanso.h"
+#include "FastForward.h"
 #include "Legibility.h"
 #include "MainWindowAccess.h"
 #include "Placement.h"
@@ -299,7 +300,12 @@ void Ondrel::startClicked()
     qint64 rateShownAt = 0;
     pacer_.start(pace_.generationsPerSecond());
     running_ = true;
+    FastForward fastForward(rate);
     while (!universe_.StopFlag()) {
+        if (pace_.fastForward()) {
+            fastForward.run(universe_, [this] { showFastForwardFrame(); }, [this] { return pace_.fastForward(); });
+            continue;
+        }
         universe_.NextGeneration();
         const bool paintCounters = sincePaint.nsecsElapsed() >= paintInterval;
         if (paintCounters)
@@ -444,10 +450,20 @@ void Ondrel::faster()
 void Ondrel::paceChanged()
 {
     const int rate = pace_.generationsPerSecond();
-    setWindowTitle(rate == 0 ? QStringLiteral("Ondrel")
-                             : QStringLiteral("Ondrel \u2013 %1 generations/s").arg(rate));
+    setWindowTitle(pace_.fastForward() ? QStringLiteral("Ondrel \u2013 fast forward")
+                   : rate == 0         ? QStringLiteral("Ondrel")
+                                       : QStringLiteral("Ondrel \u2013 %1 generations/s").arg(rate));
     if (running_)
         pacer_.setRate(rate);
+}
+
+// A frame of a fast-forward run: the universe is up to date, and the counters
+// are painted with it.
+void Ondrel::showFastForwardFrame()
+{
+    cellule_->setUpdatesEnabled(true);
+    iterazioni_->setUpdatesEnabled(true);
+    showCounters();
 }
 
 void Ondrel::showRunRate(double generationsPerSecond)

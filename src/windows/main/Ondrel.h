@@ -67,6 +67,11 @@ public:
     Salva *saveDialog() const { return salva_.get(); }
 
     const universe::Universe &universe() const { return universe_; }
+    // Told the counters at the end of every generation, at every pace.
+    void setGenerationObserver(universe::Universe::GenerationObserver observer)
+    {
+        universe_.setGenerationObserver(std::move(observer));
+    }
     Surface *surface() const { return sfondo_; }
     bool isRunning() const { return running_; }
 
@@ -98,6 +103,7 @@ private:
     void startUp();
     void paceChanged();
     void showRunRate(double generationsPerSecond);
+    void showFastForwardFrame();
     void apply(commands::Event event) { commands::apply(commandWidgets_, event); }
     // The counters' texts; with details, their exact numbers for the tooltip too.
     void showCounters(bool details = true);
