@@ -328,9 +328,9 @@ void BM_FastForward(benchmark::State &state)
         state.SetIterationTime(elapsed);
     }
     setPace(0);
-    reportRow({"g. fast forward, soup, cyclic (gens/s)", median(rates), "the bare rule, same soup (gens/s)",
+    reportRow({"k. fast forward, soup, cyclic (gens/s)", median(rates), "the bare rule, same soup (gens/s)",
                median(rules), ">= 0.9"});
-    reportRow({"g'. Stop to the end of a fast-forward run (ms)", *std::max_element(stops.begin(), stops.end()),
+    reportRow({"k'. Stop to the end of a fast-forward run (ms)", *std::max_element(stops.begin(), stops.end()),
                "20 ms", 20, "<= 1.0"});
 }
 

@@ -168,9 +168,9 @@ void BM_Rule(benchmark::State &state)
     const char *mode = orlo ? "open" : "cyclic";
     const std::string path = universe::rule::name(universe::rule::current());
     state.counters["rule_us"] = shipped;
-    reportRow({std::string("d. rule, ") + mode + ", " + path + " path (generations/s)", 1e6 / shipped,
+    reportRow({std::string("i. rule, ") + mode + ", " + path + " path (generations/s)", 1e6 / shipped,
                "bit-sliced stick, -O3 -march=native", 1e6 / native, ">= 1.0"});
-    reportRow({std::string("d. rule, ") + mode + ", " + path + " path (generations/s) ", 1e6 / shipped,
+    reportRow({std::string("i. rule, ") + mode + ", " + path + " path (generations/s) ", 1e6 / shipped,
                "bit-sliced stick, baseline x86-64", 1e6 / baseline, ">= 1.0"});
     if (orlo == 0) {
         const universe::rule::Path widest = universe::rule::current();
@@ -178,7 +178,7 @@ void BM_Rule(benchmark::State &state)
             if (!universe::rule::use(p))
                 continue;
             const double us = microsecondsPerGeneration(universe::rule::nextGeneration, orlo);
-            reportRow({std::string("d'. rule, cyclic, ") + universe::rule::name(p) + " path forced (us/gen)", us,
+            reportRow({std::string("i'. rule, cyclic, ") + universe::rule::name(p) + " path forced (us/gen)", us,
                        "AVX2 limit of this processor (us)", 0.31, "limit 0.31 us"});
         }
         universe::rule::use(widest);
@@ -229,7 +229,7 @@ void BM_RunStep(benchmark::State &state)
         state.SetIterationTime(steps.back() * Generations * 1e-6);
     }
     const double rule = microsecondsPerGeneration(universe::rule::nextGeneration, orlo);
-    reportRow({std::string("e. the run's step, soup, ") + (orlo ? "open" : "cyclic") + " (us/gen)", median(steps),
+    reportRow({std::string("j. the run's step, soup, ") + (orlo ? "open" : "cyclic") + " (us/gen)", median(steps),
                "the rule alone (us/gen)", rule, "<= 1.5"});
 }
 
