@@ -170,7 +170,7 @@ void BM_Rule(benchmark::State &state)
     state.counters["rule_us"] = shipped;
     reportRow({std::string("i. rule, ") + mode + ", " + path + " path (generations/s)", 1e6 / shipped,
                "bit-sliced stick, -O3 -march=native", 1e6 / native, ">= 1.0"});
-    reportRow({std::string("i. rule, ") + mode + ", " + path + " path (generations/s) ", 1e6 / shipped,
+    reportRow({std::string("i''. rule, ") + mode + ", " + path + " path (generations/s)", 1e6 / shipped,
                "bit-sliced stick, baseline x86-64", 1e6 / baseline, ">= 1.0"});
     if (orlo == 0) {
         const universe::rule::Path widest = universe::rule::current();
