@@ -5,6 +5,7 @@
 // surface, frame by frame, and turns the event loop once per frame: everything
 // the screen costs, and no engine.
 #include "Results.h"
+#include "Rule.h"
 #include "Soup.h"
 #include "Universe.h"
 #include "Surface.h"
@@ -202,9 +203,9 @@ void BM_Run(benchmark::State &state)
     const int orlo = int(state.range(0));
     const RunFigures f = measureRun(state, orlo, soup(SoupSeed), 1000);
     char name[96];
-    std::snprintf(name, sizeof name, "b. run, soup, %s, %.0f changes/gen (gens/s)", orlo ? "open" : "cyclic",
-                  f.changes);
-    reportRow({name, f.run, "probe, same changes (frames/s)", f.probe, ">= 0.8"});
+    std::snprintf(name, sizeof name, "b. run, soup, %s, scale %g, %.0f changes/gen (gens/s)",
+                  orlo ? "open" : "cyclic", window().devicePixelRatioF(), f.changes);
+    reportRow({name, f.run, "probe, same changes (frames/s)", f.probe, ">= 2.0"});
 }
 
 // Blinkers on a 5 x 5 lattice, and blocks below them that only add live cells.
@@ -228,8 +229,9 @@ void BM_RunGrowth(benchmark::State &state)
     const int blinkers = int(state.range(0)), blocks = int(state.range(1));
     const RunFigures f = measureRun(state, 0, oscillators(blinkers, blocks), 1000);
     char name[96];
-    std::snprintf(name, sizeof name, "c. run, %d changes/gen, %d live (gens/s)", int(f.changes + 0.5), f.live);
-    reportRow({name, f.run, "probe, same changes (frames/s)", f.probe, "cost ~ changes"});
+    std::snprintf(name, sizeof name, "c. run, scale %g, %d changes/gen, %d live (gens/s)",
+                  window().devicePixelRatioF(), int(f.changes + 0.5), f.live);
+    reportRow({name, f.run, "probe, same changes (frames/s)", f.probe, ">= 1.5 with few changes"});
 }
 
 // The run at a set pace: "-" pressed until the pace is reached, then a run of
@@ -237,6 +239,8 @@ void BM_RunGrowth(benchmark::State &state)
 // shows over the time from "Start" to the return of its handler.
 void setPace(int generationsPerSecond)
 {
+    while (window().pace().fastForward())
+        window().slower();
     while (!window().pace().unlimited())
         window().faster();
     while (window().pace().generationsPerSecond() != generationsPerSecond)
@@ -351,6 +355,53 @@ void BM_StepKeptSession(benchmark::State &state)
                "one frame at 60 Hz (ms)", 1000.0 / 60, "<= 1"});
 }
 
+// Fast forward in the real window: "+" beyond the unlimited pace, the soup,
+// "Start", and "Stop" a second later; its rate against the bare rule's on the
+// same soup, measured in the same benchmark, and the time from the click on
+// "Stop" to the end of the run.
+double bareRuleRate(const CellList &cells, double seconds)
+{
+    alignas(32) universe::Bits grids[2];
+    for (auto [x, y] : cells)
+        grids[0].set(x, y, true);
+    std::int64_t generations = 0;
+    int live = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (secondsSince(start) < seconds) {
+        for (int i = 0; i < 1000; ++i, ++generations)
+            live += universe::rule::nextGeneration(grids[generations & 1], 0, grids[~generations & 1]);
+    }
+    benchmark::DoNotOptimize(live);
+    return double(generations) / secondsSince(start);
+}
+
+void BM_FastForward(benchmark::State &state)
+{
+    const CellList cells = soup(SoupSeed);
+    std::vector<double> rates, rules, stops;
+    for (auto _ : state) {
+        setPace(0);
+        window().faster();
+        if (!window().pace().fastForward()) {
+            std::fprintf(stderr, "no fast forward beyond the unlimited pace\n");
+            std::abort();
+        }
+        prepare(0, cells);
+        int done = 0;
+        double stopToEnd = 0;
+        const double elapsed = runFor(1.0, done, stopToEnd);
+        rates.push_back(done / elapsed);
+        stops.push_back(stopToEnd * 1000);
+        rules.push_back(bareRuleRate(cells, 1.0));
+        state.SetIterationTime(elapsed);
+    }
+    setPace(0);
+    reportRow({"k. fast forward, soup, cyclic (gens/s)", median(rates), "the bare rule, same soup (gens/s)",
+               median(rules), ">= 0.9"});
+    reportRow({"k'. Stop to the end of a fast-forward run (ms)", *std::max_element(stops.begin(), stops.end()),
+               "20 ms", 20, "<= 1.0"});
+}
+
 }  // namespace
 
 void releaseRunWindow()
@@ -358,6 +409,7 @@ void releaseRunWindow()
     windowHolder().reset();
 }
 
+BENCHMARK(BM_FastForward)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Run)->ArgName("orlo")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunKeptSession)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepKeptSession)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);

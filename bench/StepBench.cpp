@@ -1,8 +1,12 @@
 // The generation step alone: the engine's NextGeneration, reporting every
 // change to a sink, against the textbook step on the same universe.
 #include "Results.h"
+#include "Rule.h"
 #include "Soup.h"
+#include "Surface.h"
 #include "Universe.h"
+
+#include <QColor>
 
 #include <benchmark/benchmark.h>
 #include <array>
@@ -10,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+
+int baselineStickStep(const universe::Bits &grid, int open, universe::Bits &next);
+int nativeStickStep(const universe::Bits &grid, int open, universe::Bits &next);
 
 namespace {
 
@@ -116,3 +123,117 @@ void BM_Step(benchmark::State &state)
 }  // namespace
 
 BENCHMARK(BM_Step)->ArgName("orlo")->Arg(0)->Arg(1)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+namespace {
+
+universe::Bits soupBits(int orlo)
+{
+    universe::Bits bits;
+    for (auto [x, y] : soup(SoupSeed))
+        if (orlo == 0 || !universe::onFrame(x, y))
+            bits.set(x, y, true);
+    return bits;
+}
+
+// Microseconds a generation of a step function, from the soup on: the median
+// of `rounds` runs of 1000 generations, two grids taking turns.
+template <class StepFunction> double microsecondsPerGeneration(StepFunction step, int orlo, int rounds = 15)
+{
+    std::vector<double> samples;
+    for (int r = 0; r < rounds; ++r) {
+        alignas(32) universe::Bits grids[2] = {soupBits(orlo), {}};
+        int live = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int g = 0; g < Generations; ++g)
+            live += step(grids[g & 1], orlo, grids[~g & 1]);
+        samples.push_back(secondsSince(start) * 1e6 / Generations);
+        benchmark::DoNotOptimize(live);
+    }
+    return median(samples);
+}
+
+// The rule as the program ships it, built for the baseline processor and
+// choosing its path when it starts, against the bit-sliced sticks; then each
+// path it can choose on its own.
+void BM_Rule(benchmark::State &state)
+{
+    const int orlo = int(state.range(0));
+    double shipped = 0, baseline = 0, native = 0;
+    for (auto _ : state) {
+        shipped = microsecondsPerGeneration(universe::rule::nextGeneration, orlo);
+        baseline = microsecondsPerGeneration(baselineStickStep, orlo);
+        native = microsecondsPerGeneration(nativeStickStep, orlo);
+        state.SetIterationTime(shipped * Generations * 1e-6);
+    }
+    const char *mode = orlo ? "open" : "cyclic";
+    const std::string path = universe::rule::name(universe::rule::current());
+    state.counters["rule_us"] = shipped;
+    reportRow({std::string("i. rule, ") + mode + ", " + path + " path (generations/s)", 1e6 / shipped,
+               "bit-sliced stick, -O3 -march=native", 1e6 / native, ">= 1.0"});
+    reportRow({std::string("i''. rule, ") + mode + ", " + path + " path (generations/s)", 1e6 / shipped,
+               "bit-sliced stick, baseline x86-64", 1e6 / baseline, ">= 1.0"});
+    if (orlo == 0) {
+        const universe::rule::Path widest = universe::rule::current();
+        for (universe::rule::Path p : {universe::rule::Path::Portable, universe::rule::Path::Avx2}) {
+            if (!universe::rule::use(p))
+                continue;
+            const double us = microsecondsPerGeneration(universe::rule::nextGeneration, orlo);
+            reportRow({std::string("i'. rule, cyclic, ") + universe::rule::name(p) + " path forced (us/gen)", us,
+                       "AVX2 limit of this processor (us)", 0.31, "limit 0.31 us"});
+        }
+        universe::rule::use(widest);
+    }
+}
+
+// What the main window's sink does with a word of changes: the squares of the
+// universe on a surface, told a word at a time.
+struct SurfaceSink : universe::MarkerSink {
+    Surface surface{QSize(542, 542)};
+    int first = -1;
+    SurfaceSink() { surface.reserveShapes(universe::MarkerCount); }
+    void createMarker(int, int x, int y, universe::Rgb) override
+    {
+        const int id = surface.addSquare(QRect(3 * x, 3 * y, 3, 3), Qt::blue, false, Qt::gray, false);
+        if (first < 0)
+            first = id;
+    }
+    void setMarkerVisible(int k, bool visible) override { surface.setShapeVisible(first + k - 1, visible); }
+    void setMarkerColor(int, universe::Rgb) override {}
+    bool takesWords() const override { return true; }
+    void setMarkersVisible(int x, int i, std::uint64_t changed, std::uint64_t visible) override
+    {
+        surface.setShapesVisible(first + x * 181 + i * 64, changed, visible);
+    }
+};
+
+// The step as the run calls it: NextGeneration, its changes told to a surface
+// a word at a time, against the rule alone on the same generations.
+void BM_RunStep(benchmark::State &state)
+{
+    const int orlo = int(state.range(0));
+    const CellList cells = soup(SoupSeed);
+    SurfaceSink sink;
+    std::vector<double> steps;
+    for (auto _ : state) {
+        universe::Universe u(sink);
+        u.InitUniverse();
+        u.SetBorderMode(orlo);
+        for (auto [x, y] : cells)
+            u.CopiaEspanso(true, x, y);
+        u.CountCells();
+        u.NextGeneration();
+        const auto start = std::chrono::steady_clock::now();
+        for (int g = 0; g < Generations; ++g)
+            u.NextGeneration();
+        steps.push_back(secondsSince(start) * 1e6 / Generations);
+        state.SetIterationTime(steps.back() * Generations * 1e-6);
+    }
+    const double rule = microsecondsPerGeneration(universe::rule::nextGeneration, orlo);
+    reportRow({std::string("j. the run's step, soup, ") + (orlo ? "open" : "cyclic") + " (us/gen)", median(steps),
+               "the rule alone (us/gen)", rule, "<= 1.5"});
+}
+
+}  // namespace
+
+BENCHMARK(BM_Rule)->ArgName("orlo")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunStep)->ArgName("orlo")->Arg(0)->Arg(1)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);

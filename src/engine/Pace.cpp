@@ -6,7 +6,8 @@ namespace universe {
 
 namespace {
 
-constexpr int Paces[] = {0, 1000, 300, 100, 30, 10, 3, 1};
+// Fast forward first, then the unlimited pace, then the set paces.
+constexpr int Paces[] = {0, 0, 1000, 300, 100, 30, 10, 3, 1};
 constexpr int Slowest = int(std::size(Paces)) - 1;
 
 }  // namespace

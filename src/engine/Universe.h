@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 // The 181 x 181 Game of Life universe: the current grid, the next grid and the
 // rule. The picture of the universe (one marker per cell) lives in the window;
@@ -31,6 +32,20 @@ public:
     virtual void createMarker(int k, int x, int y, Rgb color) = 0;
     virtual void setMarkerVisible(int k, bool visible) = 0;
     virtual void setMarkerColor(int k, Rgb color) = 0;
+    // A sink that takes the changes of a generation a word at a time says so,
+    // and is then told them by setMarkersVisible alone: the markers of column
+    // x, rows 64 i to 64 i + 63, whose bits are set in `changed`, become
+    // visible as their bits in `visible` say (bit r is row 64 i + r), the
+    // words in marker order. Any other sink is told each changed marker by
+    // setMarkerVisible, with the live-cell counter following cell by cell.
+    virtual bool takesWords() const { return false; }
+    virtual void setMarkersVisible(int x, int i, std::uint64_t changed, std::uint64_t visible)
+    {
+        for (; changed != 0; changed &= changed - 1) {
+            const int row = __builtin_ctzll(changed);
+            setMarkerVisible(markerIndex(x, i * 64 + row), visible >> row & 1);
+        }
+    }
 };
 
 // The universe as bits: word i of column x holds rows 64 i to 64 i + 63, row y
@@ -86,15 +101,29 @@ public:
     void CountCells();
     void NextGeneration();
 
-    State state() const { return {grid_, orlo_, liveCount_, generations_}; }
+    // The next generation by the rule alone, as NextGeneration computes it and
+    // counts it, but with nothing told to the markers: they keep showing the
+    // generation they showed until showMarkers(), which reports every marker
+    // that changed since, as NextGeneration would have. Every other change to
+    // the universe brings the markers up to date first.
+    void advance();
+    void showMarkers();
+    bool markersBehind() const { return behind_; }
+
+    // Called at the end of every generation, by NextGeneration and advance
+    // alike, with the generation counter and the live-cell counter.
+    using GenerationObserver = std::function<void(std::int64_t generations, int liveCount)>;
+    void setGenerationObserver(GenerationObserver observer) { observer_ = std::move(observer); }
+
+    State state() const { return {cells(), orlo_, liveCount_, generations_}; }
     // Makes the universe exactly as it was in the state, after InitUniverse.
     // Only the markers that change are reported: the cells that differ and, on
     // a change of mode, the frame markers' colour and any visibility that
     // changes with it, in marker order, colour before visibility.
     void restore(const State &state);
 
-    bool Grid(int x, int y) const { return grid_.test(x, y); }
-    std::int16_t NextGrid(int x, int y) const { return next_.test(x, y) ? -1 : 0; }
+    bool Grid(int x, int y) const { return cells().test(x, y); }
+    std::int16_t NextGrid(int x, int y) const { return (behind_ ? cells() : next_).test(x, y) ? -1 : 0; }
     int Orlo() const { return orlo_; }
     Rgb Color() const { return color_; }
     // What the picture shows of cell (x, y), a function of the cell and the
@@ -111,10 +140,19 @@ public:
 
 private:
     void setCell(int x, int y, bool live);
+    // The current generation: advance() computes into grid_ and next_ by turns.
+    const Bits &cells() const { return inNext_ ? next_ : grid_; }
+    int gridLive();
+    void generationDone();
 
     MarkerSink &sink_;
     Bits grid_{};
     Bits next_{};
+    Bits shown_{};         // what the markers show while they are behind
+    bool behind_ = false;  // the markers show shown_, not the current generation
+    bool inNext_ = false;  // the current generation is in next_
+    int gridLive_ = -1;    // the live cells of the current generation, -1 when not known
+    GenerationObserver observer_;
     int orlo_ = 0;
     Rgb color_ = LiveColor;
     bool stopFlag_ = false;

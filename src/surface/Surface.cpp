@@ -15,8 +15,12 @@ Surface::Surface(QSize drawingArea, QWidget *parent)
       image_(drawingArea, QImage::Format_RGB32),
       background_(palette().color(QPalette::Button).rgb()),
       bucketColumns_((drawingArea.width() + BucketSize - 1) / BucketSize),
-      bucketRows_((drawingArea.height() + BucketSize - 1) / BucketSize)
+      bucketRows_((drawingArea.height() + BucketSize - 1) / BucketSize),
+      tileColumns_((drawingArea.width() + TileSize - 1) / TileSize),
+      tileRows_((drawingArea.height() + TileSize - 1) / TileSize),
+      tileWords_((tileColumns_ + 63) / 64)
 {
+    dirtyTiles_.assign(std::size_t(tileRows_ * tileWords_), 0);
     installSurfaceAccessibility();
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(BorderWidth);
@@ -35,15 +39,14 @@ void Surface::setBackground(const QColor &color)
 int Surface::addSquare(const QRect &rect, const QColor &fill, bool bordered,
                        const QColor &borderColor, bool visible)
 {
-    return add({rect, fill.rgb(), borderColor.rgb(),
-                quint8((bordered ? Bordered : 0) | (visible ? Visible : 0))});
+    return add({rect, fill.rgb(), borderColor.rgb(), quint8(bordered ? Bordered : 0)}, visible);
 }
 
 int Surface::addLine(const QLine &line, const QColor &color, bool visible)
 {
     lines_.push_back(line);
     const QRect bounds = QRect(line.p1(), line.p2()).normalized();
-    return add({bounds, color.rgb(), quint32(lines_.size() - 1), quint8(IsLine | (visible ? Visible : 0))});
+    return add({bounds, color.rgb(), quint32(lines_.size() - 1), quint8(IsLine)}, visible);
 }
 
 int Surface::addCopy(int model, const QPoint &topLeft)
@@ -52,15 +55,29 @@ int Surface::addCopy(int model, const QPoint &topLeft)
     Q_ASSERT(!(shape.flags & IsLine));
     shape.flags &= quint8(~Dirty);
     shape.bounds.moveTopLeft(topLeft);
-    return add(shape);
+    return add(shape, isShapeVisible(model));
 }
 
-int Surface::add(const Shape &shape)
+void Surface::setBit(Bitmap &bits, int id, bool on)
+{
+    const std::uint64_t bit = std::uint64_t(1) << (id & 63);
+    std::uint64_t &word = bits[std::size_t(id) >> 6];
+    word = on ? word | bit : word & ~bit;
+}
+
+int Surface::add(const Shape &shape, bool visible)
 {
     const int id = int(shapes_.size());
     shapes_.push_back(shape);
+    // One word more than the shapes need, so that a word of shapes may start anywhere.
+    const std::size_t words = std::size_t(id) / 64 + 2;
+    if (visible_.size() < words) {
+        for (Bitmap *bits : {&visible_, &isolated_, &changedSquares_})
+            bits->resize(std::max(words, 2 * bits->size()), 0);
+    }
+    setBit(visible_, id, visible);
     indexStale_ = true;
-    if (shape.flags & Visible)
+    if (visible)
         markDirty(id);
     return id;
 }
@@ -94,16 +111,45 @@ void Surface::buildIndex()
     std::vector<int> next(bucketStart_.begin(), bucketStart_.end() - 1);
     for (int id = 0; id < int(shapes_.size()); ++id)
         forEachTile(shapes_[id], [&](int tile) { bucketIds_[next[tile]++] = id; });
+    // A square is isolated when it lies in the image and no other shape's
+    // bounds, shown or hidden, intersect its own.
+    std::fill(isolated_.begin(), isolated_.end(), 0);
+    for (int id = 0; id < int(shapes_.size()); ++id) {
+        const Shape &shape = shapes_[id];
+        if ((shape.flags & IsLine) || !area.contains(shape.bounds))
+            continue;
+        bool alone = true;
+        forEachTile(shape, [&](int tile) {
+            for (int i = bucketStart_[tile]; alone && i < bucketStart_[tile + 1]; ++i)
+                alone = bucketIds_[i] == id || !shapes_[bucketIds_[i]].bounds.intersects(shape.bounds);
+        });
+        setBit(isolated_, id, alone);
+    }
     indexStale_ = false;
 }
 
 void Surface::setShapeVisible(int id, bool visible)
 {
-    Shape &shape = shapes_[id];
-    if (bool(shape.flags & Visible) == visible)
+    if (isShapeVisible(id) == visible)
         return;
-    shape.flags ^= Visible;
+    setBit(visible_, id, visible);
     markDirty(id);
+}
+
+// The word of shapes straddles two words of the bitmaps, at any offset.
+void Surface::setShapesVisible(int firstId, std::uint64_t which, std::uint64_t visible)
+{
+    const std::size_t w = std::size_t(firstId) >> 6;
+    const int offset = firstId & 63;
+    const auto update = [&](std::size_t word, std::uint64_t mask, std::uint64_t value) {
+        const std::uint64_t changed = (visible_[word] ^ value) & mask;
+        visible_[word] ^= changed;
+        changedSquares_[word] |= changed;
+    };
+    update(w, which << offset, visible << offset);
+    if (offset != 0)
+        update(w + 1, which >> (64 - offset), visible >> (64 - offset));
+    scheduleFlush();
 }
 
 void Surface::setShapeColor(int id, const QColor &color)
@@ -112,7 +158,7 @@ void Surface::setShapeColor(int id, const QColor &color)
     if (shapes_[id].color == rgb)
         return;
     shapes_[id].color = rgb;
-    if (shapes_[id].flags & Visible)
+    if (isShapeVisible(id))
         markDirty(id);
 }
 
@@ -121,12 +167,13 @@ void Surface::setLine(int id, const QLine &line)
     Shape &shape = shapes_[id];
     if (!(shape.flags & IsLine) || lines_[shape.extra] == line)
         return;
-    if (shape.flags & Visible)
+    const bool visible = isShapeVisible(id);
+    if (visible)
         markDirty(shape.bounds);
     lines_[shape.extra] = line;
     shape.bounds = QRect(line.p1(), line.p2()).normalized();
     indexStale_ = true;
-    if (shape.flags & Visible)
+    if (visible)
         markDirty(id);
 }
 
@@ -162,12 +209,20 @@ void Surface::scheduleFlush()
 }
 
 // Brings the image up to date with every change since the last turn of the
-// event loop and asks for one repaint of the pixels that changed.
+// event loop and asks for one repaint of the pixels that changed: the tiles
+// of the squares changed a word at a time, and the bounding rectangle of all
+// other changes.
 void Surface::flush()
 {
     if (!flushPending_)
         return;
     flushPending_ = false;
+    // The screen's image is for the ratio of the last paint; after a change of
+    // ratio the next paint makes it again.
+    if (screenRatio_ != wholeRatio())
+        screenRatio_ = 0;
+    QRect changed;
+    const bool tiles = paintChangedSquares();
     for (int id : dirtyShapes_) {
         shapes_[id].flags &= quint8(~Dirty);
         dirtyRects_.push_back(shapes_[id].bounds);
@@ -178,24 +233,165 @@ void Surface::flush()
     if (std::any_of(dirtyRects_.begin(), dirtyRects_.end(), [&](const QRect &r) { return r.contains(area); })) {
         dirtyRects_.assign(1, area);
     }
-    QRect changed;
     for (const QRect &rect : dirtyRects_) {
         const QRect r = rect & area;
         if (r.isEmpty())
             continue;
         repaintRect(r);
+        if (screenRatio_ > 1)
+            scaleToScreen(r);
         changed |= r;
     }
     dirtyRects_.clear();
-    if (changed.isEmpty())
+    const qreal ratio = devicePixelRatioF();
+    // On a scaled screen whose ratio is not a whole number, Qt rounds a
+    // rectangle to screen pixels its own way and may leave out a screen pixel
+    // whose centre is inside it (paintScaled): there one rectangle holds all
+    // the changes, with one pixel more on each side.
+    if (tiles && ratio != std::floor(ratio)) {
+        changed |= dirtyTileRegion().boundingRect();
+        std::fill(dirtyTiles_.begin(), dirtyTiles_.end(), 0);
+    }
+    QRegion region;
+    if (tiles && ratio == std::floor(ratio)) {
+        region = dirtyTileRegion();
+        std::fill(dirtyTiles_.begin(), dirtyTiles_.end(), 0);
+    }
+    if (!changed.isEmpty()) {
+        if (ratio != 1)
+            changed = changed.adjusted(-1, -1, 1, 1) & area;
+        region |= changed;
+    }
+    if (!region.isEmpty())
+        update(region.translated(BorderWidth, BorderWidth));
+}
+
+// The device pixel ratio when it is a whole number, otherwise 0.
+int Surface::wholeRatio() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return ratio == std::floor(ratio) ? int(ratio) : 0;
+}
+
+// Every pixel of the rectangle repeated ratio x ratio times: the screen pixel
+// p shows the image pixel under its centre, floor((p + 0.5) / ratio), which
+// for a whole ratio is p / ratio.
+void Surface::scaleToScreen(const QRect &rect)
+{
+    const int ratio = screenRatio_;
+    const int width = rect.width() * ratio;
+    const auto *image = reinterpret_cast<const QRgb *>(image_.constBits());
+    const int imageStride = int(image_.bytesPerLine() / sizeof(QRgb));
+    auto *screen = reinterpret_cast<QRgb *>(screenImage_.bits());
+    const int screenStride = int(screenImage_.bytesPerLine() / sizeof(QRgb));
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const QRgb *source = image + y * imageStride + rect.left();
+        QRgb *first = screen + y * ratio * screenStride + rect.left() * ratio;
+        for (int x = 0; x < rect.width(); ++x)
+            std::fill_n(first + x * ratio, ratio, source[x]);
+        for (int j = 1; j < ratio; ++j)
+            std::copy_n(first, width, first + j * screenStride);
+    }
+}
+
+// The squares changed a word at a time: an isolated square's pixels are
+// written from its state, and its tiles marked; any other square goes to the
+// rectangle repaint. True when a tile was marked.
+bool Surface::paintChangedSquares()
+{
+    bool any = false;
+    for (std::size_t w = 0; w < changedSquares_.size(); ++w) {
+        std::uint64_t bits = changedSquares_[w];
+        if (bits == 0)
+            continue;
+        changedSquares_[w] = 0;
+        if (indexStale_)
+            buildIndex();
+        for (; bits != 0; bits &= bits - 1) {
+            const int id = int(w * 64) + __builtin_ctzll(bits);
+            const Shape &shape = shapes_[id];
+            if (!bitOf(isolated_, id)) {
+                if (!(shapes_[id].flags & Dirty)) {
+                    shapes_[id].flags |= Dirty;
+                    dirtyShapes_.push_back(id);
+                }
+                continue;
+            }
+            paintSquare(shape, bitOf(visible_, id));
+            const QRect &r = shape.bounds;
+            for (int ty = r.top() / TileSize; ty <= r.bottom() / TileSize; ++ty)
+                for (int tx = r.left() / TileSize; tx <= r.right() / TileSize; ++tx)
+                    dirtyTiles_[std::size_t(ty * tileWords_ + (tx >> 6))] |= std::uint64_t(1) << (tx & 63);
+            any = true;
+        }
+    }
+    return any;
+}
+
+// An isolated square over the background: drawShape's pixels, or the background's.
+void Surface::paintSquare(const Shape &shape, bool visible)
+{
+    QRgb *const bits = reinterpret_cast<QRgb *>(image_.bits());
+    const int stride = int(image_.bytesPerLine() / sizeof(QRgb));
+    const QRect &r = shape.bounds;
+    const int width = r.width();
+    if (!visible || !(shape.flags & Bordered)) {
+        const QRgb color = visible ? shape.color : background_;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(bits + y * stride + r.left(), width, color);
+        if (screenRatio_ > 1) {
+            const int ratio = screenRatio_;
+            QRgb *screen = reinterpret_cast<QRgb *>(screenImage_.bits());
+            const int screenStride = int(screenImage_.bytesPerLine() / sizeof(QRgb));
+            for (int y = r.top() * ratio; y < (r.bottom() + 1) * ratio; ++y)
+                std::fill_n(screen + y * screenStride + r.left() * ratio, width * ratio, color);
+        }
         return;
-    QRect repaint = changed.translated(BorderWidth, BorderWidth);
-    // On a scaled screen Qt rounds the rectangle to screen pixels its own way
-    // and may leave out a screen pixel whose centre is inside it (paintScaled);
-    // one pixel more on each side holds all of them.
-    if (devicePixelRatioF() != 1)
-        repaint = repaint.adjusted(-1, -1, 1, 1) & contentsRect();
-    update(repaint);
+    }
+    drawShape(shape, r);
+    if (screenRatio_ > 1)
+        scaleToScreen(r);
+}
+
+// The dirty tiles as a region of horizontal runs, one band a row of tiles.
+QRegion Surface::dirtyTileRegion() const
+{
+    thread_local std::vector<QRect> rects;
+    rects.clear();
+    const QRect area = image_.rect();
+    for (int ty = 0; ty < tileRows_; ++ty) {
+        const std::uint64_t *row = &dirtyTiles_[std::size_t(ty * tileWords_)];
+        // Each run of set bits, found a word at a time; a run may go on into
+        // the next word.
+        int runStart = -1;
+        for (int w = 0; w < tileWords_; ++w) {
+            std::uint64_t bits = row[w];
+            int at = 0;
+            while (at < 64) {
+                if (runStart < 0) {
+                    if (bits == 0)
+                        break;
+                    at = __builtin_ctzll(bits);
+                    runStart = w * 64 + at;
+                }
+                // The end of the run: the first clear bit from `at` on.
+                const std::uint64_t clear = ~bits & (~std::uint64_t(0) << at);
+                if (clear == 0)
+                    break;  // the run goes on into the next word
+                at = __builtin_ctzll(clear);
+                rects.push_back(QRect(runStart * TileSize, ty * TileSize, (w * 64 + at - runStart) * TileSize,
+                                      TileSize) & area);
+                runStart = -1;
+                bits &= ~std::uint64_t(0) << at;
+            }
+        }
+        if (runStart >= 0)
+            rects.push_back(QRect(runStart * TileSize, ty * TileSize, (tileWords_ * 64 - runStart) * TileSize,
+                                  TileSize) & area);
+    }
+    QRegion region;
+    region.setRects(rects.data(), int(rects.size()));
+    return region;
 }
 
 // Paints one rectangle of the image again: the background, then every visible
@@ -216,7 +412,7 @@ void Surface::repaintRect(const QRect &rect)
             const int tile = by * bucketColumns_ + bx;
             for (int i = bucketStart_[tile]; i < bucketStart_[tile + 1]; ++i) {
                 const int id = bucketIds_[i];
-                if ((shapes_[id].flags & Visible) && shapes_[id].bounds.intersects(rect))
+                if (isShapeVisible(id) && shapes_[id].bounds.intersects(rect))
                     ids.push_back(id);
             }
         }
@@ -257,14 +453,41 @@ QImage Surface::picture()
 
 void Surface::paintEvent(QPaintEvent *event)
 {
-    QFrame::paintEvent(event);
+    // The border only when the repaint reaches it: a generation's repaint
+    // lies inside it, and drawing the border clipped away costs more than it.
+    if (!contentsRect().contains(event->region().boundingRect()))
+        QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect target = event->rect() & contentsRect();
     const qreal ratio = devicePixelRatioF();
-    if (ratio == 1)
-        painter.drawImage(target, image_, target.translated(-contentsRect().topLeft()));
-    else
-        paintScaled(painter, target, ratio);
+    // The rectangles of the region one by one: a generation's tiles lie all
+    // over the universe, and a copy clipped to the region costs more than
+    // copying each of its rectangles.
+    const int whole = wholeRatio();
+    if (whole > 1 && screenRatio_ != whole) {
+        screenRatio_ = whole;
+        screenImage_ = QImage(image_.size() * whole, QImage::Format_RGB32);
+        scaleToScreen(image_.rect());
+    }
+    if (whole > 1) {
+        painter.save();
+        painter.setWorldTransform(QTransform::fromScale(1.0 / whole, 1.0 / whole));
+    }
+    const QPoint origin = contentsRect().topLeft();
+    for (const QRect &rect : event->region()) {
+        const QRect r = rect & target;
+        if (r.isEmpty())
+            continue;
+        if (ratio == 1)
+            painter.drawImage(r.topLeft(), image_, r.translated(-origin));
+        else if (whole > 1)
+            painter.drawImage(r.topLeft() * whole, screenImage_,
+                              QRect((r.topLeft() - origin) * whole, r.size() * whole));
+        else
+            paintScaled(painter, r, ratio);
+    }
+    if (whole > 1)
+        painter.restore();
     if (std::any_of(std::begin(overlays_), std::end(overlays_), [](const Overlay &o) { return o != Overlay(); })) {
         painter.setClipRect(contentsRect());
         painter.translate(contentsRect().topLeft());

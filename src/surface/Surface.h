@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWindow>
 #include <QRect>
+#include <QRegion>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -44,9 +46,12 @@ public:
     int shapeCount() const { return int(shapes_.size()); }
 
     void setShapeVisible(int id, bool visible);
+    // Shapes firstId + r, for every bit r set in `which`, shown or hidden as
+    // bit r of `visible` says: a word of changes in one call.
+    void setShapesVisible(int firstId, std::uint64_t which, std::uint64_t visible);
     void setShapeColor(int id, const QColor &color);  // fill of a square, pen of a line
     void setLine(int id, const QLine &line);
-    bool isShapeVisible(int id) const { return shapes_[id].flags & Visible; }
+    bool isShapeVisible(int id) const { return bitOf(visible_, id); }
     QColor shapeColor(int id) const { return QColor::fromRgb(shapes_[id].color); }
     QRect shapeRect(int id) const { return shapes_[id].bounds; }
     QLine line(int id) const;
@@ -116,17 +121,26 @@ private:
         quint32 extra;  // border colour of a square, index in lines_ of a line
         quint8 flags;
     };
-    enum : quint8 { IsLine = 1, Bordered = 2, Visible = 4, Dirty = 8 };
+    enum : quint8 { IsLine = 1, Bordered = 2, Dirty = 8 };
 
-    enum { BucketSize = 8 };
+    enum { BucketSize = 8, TileSize = 8 };
 
-    int add(const Shape &shape);
+    using Bitmap = std::vector<std::uint64_t>;  // bit id & 63 of word id >> 6
+    static bool bitOf(const Bitmap &bits, int id) { return bits[std::size_t(id) >> 6] >> (id & 63) & 1; }
+    static void setBit(Bitmap &bits, int id, bool on);
+
+    int add(const Shape &shape, bool visible);
     void buildIndex();
     void markDirty(int id);
     void markDirty(const QRect &rect);
     void scheduleFlush();
     void flush();
     void repaintRect(const QRect &rect);
+    bool paintChangedSquares();
+    void paintSquare(const Shape &shape, bool visible);
+    QRegion dirtyTileRegion() const;
+    int wholeRatio() const;
+    void scaleToScreen(const QRect &rect);
     void drawShape(const Shape &shape, const QRect &clip);
     void paintScaled(QPainter &painter, const QRect &target, qreal ratio);
     QPointF toDrawingArea(const QPointF &widgetPosition) const;
@@ -146,6 +160,10 @@ private:
     mutable bool exactPositionPending_ = false;
 
     QImage image_;
+    // On a screen scaled by a whole number, the image as the screen shows it,
+    // each pixel repeated ratio x ratio times, kept up to date at each flush.
+    QImage screenImage_;
+    int screenRatio_ = 0;  // the ratio screenImage_ is made for; 0: none
     QRgb background_;
     std::vector<Shape> shapes_;
     std::vector<QLine> lines_;
@@ -157,6 +175,17 @@ private:
     bool indexStale_ = true;
     int bucketColumns_;
     int bucketRows_;
+    Bitmap visible_;
+    // Squares that no other shape's bounds reach into, within the image: their
+    // pixels are the background or their own, set from their state alone.
+    Bitmap isolated_;
+    // Squares whose visibility changed a word at a time, painted at the flush,
+    // and the TileSize x TileSize tiles of the image that it repainted.
+    Bitmap changedSquares_;
+    Bitmap dirtyTiles_;
+    int tileColumns_;
+    int tileRows_;
+    int tileWords_;  // words of dirtyTiles_ a tile row
     std::vector<int> dirtyShapes_;
     std::vector<QRect> dirtyRects_;
     bool flushPending_ = false;

@@ -48,7 +48,8 @@ void TestPace::keys_data()
     QTest::addColumn<bool>("changed");
 
     QTest::newRow("at start-up") << "" << 0 << false;
-    QTest::newRow("faster than unlimited") << "+" << 0 << false;
+    QTest::newRow("faster than unlimited: fast forward") << "+" << 0 << true;
+    QTest::newRow("faster than fast forward") << "++" << 0 << false;
     QTest::newRow("1000") << "-" << 1000 << true;
     QTest::newRow("300") << "--" << 300 << true;
     QTest::newRow("100") << "---" << 100 << true;
@@ -59,7 +60,8 @@ void TestPace::keys_data()
     QTest::newRow("slower than 1") << "--------" << 1 << false;
     QTest::newRow("far below, then up") << "------------+" << 3 << true;
     QTest::newRow("down and back up") << "---+++" << 0 << true;
-    QTest::newRow("back up past unlimited") << "---++++" << 0 << false;
+    QTest::newRow("back up to fast forward") << "---++++" << 0 << true;
+    QTest::newRow("back up past fast forward") << "---+++++" << 0 << false;
 }
 
 void TestPace::keys()

@@ -188,7 +188,7 @@ private slots:
         QTest::newRow("past the slowest") << "---------" << "Ondrel \u2013 1 generations/s";
         QTest::newRow("back with +") << "--+" << "Ondrel \u2013 1000 generations/s";
         QTest::newRow("back with =") << "-=" << "Ondrel";
-        QTest::newRow("past the fastest") << "++-" << "Ondrel \u2013 1000 generations/s";
+        QTest::newRow("past the fastest") << "+++--" << "Ondrel \u2013 1000 generations/s";
     }
     void paceKeysSetTheTitle()
     {

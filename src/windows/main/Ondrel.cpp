@@ -5,6 +5,7 @@
 #include "CommandHelp.h"
 #include "Controls.h"
 #include "Espanso.h"
+#include "FastForward.h"
 #include "Legibility.h"
 #include "MainWindowAccess.h"
 #include "PatternInbox.h"
@@ -425,8 +426,11 @@ void Ondrel::faster()
 void Ondrel::paceChanged()
 {
     const int rate = run_.pace().generationsPerSecond();
+    const QString pace = run_.pace().fastForward() ? QStringLiteral("fast forward")
+                         : rate == 0                ? QString()
+                                                    : QStringLiteral("%1 generations/s").arg(rate);
     QString title = QStringLiteral("Ondrel");
-    for (const QString &part : {tools_->title(), rate == 0 ? QString() : QStringLiteral("%1 generations/s").arg(rate)})
+    for (const QString &part : {tools_->title(), pace})
         if (!part.isEmpty())
             title += QStringLiteral(" \u2013 ") + part;
     setWindowTitle(title);

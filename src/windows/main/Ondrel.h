@@ -78,6 +78,11 @@ public:
     Salva *saveDialog() const { return saveDialog_.get(); }
 
     const universe::Universe &universe() const { return universe_; }
+    // Told the counters at the end of every generation, at every pace.
+    void setGenerationObserver(universe::Universe::GenerationObserver observer)
+    {
+        universe_.setGenerationObserver(std::move(observer));
+    }
     Surface *surface() const { return surface_; }
     bool isRunning() const { return run_.isRunning(); }
 

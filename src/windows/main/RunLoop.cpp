@@ -1,5 +1,6 @@
 #include "RunLoop.h"
 
+#include "FastForward.h"
 #include "Universe.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,12 @@ bool RunLoop::run()
     qint64 rateShownAt = 0;
     pacer_.start(pace_.generationsPerSecond());
     running_ = true;
+    FastForward fastForward(rate);
     while (!universe_.StopFlag()) {
+        if (pace_.fastForward()) {
+            fastForward.run(universe_, [this] { emit countersChanged(true); }, [this] { return pace_.fastForward(); });
+            continue;
+        }
         universe_.NextGeneration();
         const bool paint = sincePaint.nsecsElapsed() >= paintInterval;
         if (paint)

@@ -27,6 +27,13 @@ void UniverseView::setMarkerVisible(int k, bool visible)
     surface_->setShapeVisible(shapeOf(k), visible);
 }
 
+// A word of markers is a run of consecutive squares: the markers of rows
+// 64 i to 64 i + 63 of column x, whose first is marker x * 181 + 64 i + 1.
+void UniverseView::setMarkersVisible(int x, int i, std::uint64_t changed, std::uint64_t visible)
+{
+    surface_->setShapesVisible(shapeOf(universe::markerIndex(x, i * 64)), changed, visible);
+}
+
 void UniverseView::setMarkerColor(int k, universe::Rgb color)
 {
     surface_->setShapeColor(shapeOf(k), toQColor(color));

@@ -30,6 +30,8 @@ public:
     void createMarker(int k, int x, int y, universe::Rgb color) override;
     void setMarkerVisible(int k, bool visible) override;
     void setMarkerColor(int k, universe::Rgb color) override;
+    bool takesWords() const override { return true; }
+    void setMarkersVisible(int x, int i, std::uint64_t changed, std::uint64_t visible) override;
 
 private:
     int shapeOf(int k) const { return firstMarkerShape_ + k - 1; }

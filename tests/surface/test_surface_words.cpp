@@ -1,0 +1,137 @@
+// Squares shown and hidden a word at a time: the surface's picture and what
+// reaches the screen are those of the same changes made one square at a time,
+// whether the squares stand alone or overlap other shapes.
+#include "Surface.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <random>
+
+namespace {
+
+const QColor Background(200, 200, 200);
+
+// A surface of `columns` x `rows` squares of `pitch` pixels, the first shape
+// a hidden square, and maybe more shapes over some of the squares.
+struct Grid {
+    enum Extra { Nothing, HiddenTemplate, ShownSquareOver, LineOver };
+
+    std::unique_ptr<Surface> surface;
+    int first = 0;
+    int count = 0;
+
+    Grid(int columns, int rows, int pitch, bool bordered, Extra extra)
+    {
+        surface = std::make_unique<Surface>(QSize(columns * pitch, rows * pitch));
+        Surface &s = *surface;
+        s.setBackground(Background);
+        // The hidden square the others are copied from: off the drawing area,
+        // or where the program keeps its template, over four squares.
+        const QPoint modelAt = extra == HiddenTemplate ? QPoint(pitch + pitch / 2, pitch + pitch / 2)
+                                                       : QPoint(-2 * pitch, -2 * pitch);
+        const int model = s.addSquare(QRect(modelAt, QSize(pitch, pitch)), Qt::blue, bordered, Qt::black, false);
+        for (int x = 0; x < columns; ++x)
+            for (int y = 0; y < rows; ++y) {
+                const int id = s.addCopy(model, QPoint(x * pitch, y * pitch));
+                if (x == 0 && y == 0)
+                    first = id;
+            }
+        count = columns * rows;
+        if (extra == ShownSquareOver)
+            s.addSquare(QRect(2 * pitch - 1, 2 * pitch - 1, pitch + 2, pitch + 2), Qt::red, false, Qt::black, true);
+        if (extra == LineOver)
+            s.addLine(QLine(0, 3 * pitch + 1, columns * pitch - 1, 3 * pitch + 1), Qt::green, true);
+    }
+};
+
+// The first screen pixel of the drawing area that does not show the picture's
+// pixel under its centre, or an empty text.
+QString screenDifference(Surface &surface, const QImage &picture)
+{
+    const qreal ratio = surface.devicePixelRatioF();
+    const QPoint origin = surface.mapTo(surface.window(), QPoint(Surface::BorderWidth, Surface::BorderWidth));
+    QImage shot = surface.screen()->grabWindow(surface.window()->winId()).toImage();
+    shot = shot.convertToFormat(QImage::Format_RGB32);
+    const int left = int(std::ceil(origin.x() * ratio - 0.5)), top = int(std::ceil(origin.y() * ratio - 0.5));
+    const int width = int(std::ceil((origin.x() + picture.width()) * ratio - 0.5)) - left;
+    const int height = int(std::ceil((origin.y() + picture.height()) * ratio - 0.5)) - top;
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i) {
+            const int x = int(std::floor((left + i + 0.5) / ratio)) - origin.x();
+            const int y = int(std::floor((top + j + 0.5) / ratio)) - origin.y();
+            if (shot.pixel(left + i, top + j) != picture.pixel(x, y))
+                return QStringLiteral("screen pixel (%1, %2), picture pixel (%3, %4)").arg(i).arg(j).arg(x).arg(y);
+        }
+    return {};
+}
+
+void turns()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Grid::Extra)
+
+class TestSurfaceWords : public QObject {
+    Q_OBJECT
+
+private slots:
+    void wordsAsSquares_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("pitch");
+        QTest::addColumn<bool>("bordered");
+        QTest::addColumn<Grid::Extra>("extra");
+        QTest::newRow("3 px squares alone") << 30 << 3 << false << Grid::Nothing;
+        QTest::newRow("3 px squares, a hidden template over four") << 30 << 3 << false << Grid::HiddenTemplate;
+        QTest::newRow("3 px squares, a shown square over some") << 30 << 3 << false << Grid::ShownSquareOver;
+        QTest::newRow("3 px squares, a line across") << 30 << 3 << false << Grid::LineOver;
+        // 68 tiles a row: runs of tiles across a word of the tile bitmap.
+        QTest::newRow("181 columns of 3 px squares") << 181 << 3 << false << Grid::Nothing;
+        QTest::newRow("bordered 12 px squares alone") << 30 << 12 << true << Grid::Nothing;
+        QTest::newRow("bordered 12 px squares, a line across") << 30 << 12 << true << Grid::LineOver;
+    }
+
+    // Random words of changes at every offset, a few turns of the event loop
+    // between them, on one surface a word at a time and on another square by
+    // square; the two pictures agree each time, and the screen shows them.
+    void wordsAsSquares()
+    {
+        QFETCH(int, columns);
+        QFETCH(int, pitch);
+        QFETCH(bool, bordered);
+        QFETCH(Grid::Extra, extra);
+        Grid words(columns, 23, pitch, bordered, extra), squares(columns, 23, pitch, bordered, extra);
+        words.surface->show();
+        QVERIFY(QTest::qWaitForWindowExposed(words.surface.get()));
+        std::mt19937_64 random(pitch * 10 + extra);
+        for (int round = 0; round < 12; ++round) {
+            for (int n = 0; n < columns / 5; ++n) {
+                const int offset = int(random() % std::uint64_t(words.count - 63));
+                const std::uint64_t which = random() & random(), visible = random();
+                words.surface->setShapesVisible(words.first + offset, which, visible);
+                for (int bit = 0; bit < 64; ++bit)
+                    if (which >> bit & 1)
+                        squares.surface->setShapeVisible(squares.first + offset + bit, visible >> bit & 1);
+            }
+            turns();
+            for (int id = 0; id < words.count; ++id)
+                QCOMPARE(words.surface->isShapeVisible(words.first + id),
+                         squares.surface->isShapeVisible(squares.first + id));
+            const QImage expected = squares.surface->picture();
+            QCOMPARE(words.surface->picture(), expected);
+            const QString difference = screenDifference(*words.surface, expected);
+            QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        }
+    }
+};
+
+QTEST_MAIN(TestSurfaceWords)
+#include "test_surface_words.moc"
