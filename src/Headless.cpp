@@ -4,6 +4,7 @@
 #include "Legibility.h"
 #include "PatternTransfer.h"
 #include "EditableUniverse.h"
+#include "FileName.h"
 #include "UniversePicture.h"
 
 #include <cstdio>
@@ -62,7 +63,7 @@ QString evolveAndWrite(Universe &universe, const commandline::Request &request)
             animation->addFrame(u.state().cells, u.Orlo());
     }
 
-    const QString output = QString::fromLocal8Bit(request.output.c_str());
+    const QString output = pathFromBytes(QByteArray::fromStdString(request.output));
     std::string bytes;
     switch (request.outputType) {
     case Output::Own:
@@ -92,7 +93,7 @@ QString evolveAndWrite(Universe &universe, const commandline::Request &request)
 int runWithoutWindow(const commandline::Request &request, const std::string &program)
 {
     Universe universe(request.open);
-    const QString message = ReadPattern(universe, QString::fromLocal8Bit(request.file.c_str()));
+    const QString message = ReadPattern(universe, pathFromBytes(QByteArray::fromStdString(request.file)));
     if (!message.isEmpty())
         return failed(program, message);
 

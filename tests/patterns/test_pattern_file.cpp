@@ -5,6 +5,7 @@
 
 #include "AsOrdinaryUser.h"
 #include "FileList.h"
+#include "FileName.h"
 #include "FolderList.h"
 #include "PatternFile.h"
 #include "PatternFormat.h"
@@ -287,6 +288,8 @@ private slots:
     void linksInASharedStickyFolder();
     void keepsTheOwnerOfTheReplacedFile();
     void removesTheTemporaryFilesOfAbandonedSaves();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
 
 private:
     QString path(const QString &name) const { return dir_->filePath(name); }
@@ -783,6 +786,63 @@ void TestPatternFile::removesTheTemporaryFilesOfAbandonedSaves()
     qunsetenv("XDG_STATE_HOME");
     QCOMPARE(listing(path("own/ondrel/saves")), QString());
     QCOMPARE(modeOf(path("own/ondrel")), QStringLiteral("700"));
+}
+
+void TestPatternFile::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QByteArray>("name");   // the file system's bytes
+    QTest::addColumn<QString>("readable");  // as a message or a list shows it
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9.lif") << QStringLiteral("caf\\xE9.lif");
+    QTest::newRow("bytes of no text") << QByteArray("\xff\xfe.lif") << QStringLiteral("\\xFF\\xFE.lif");
+    QTest::newRow("cut short UTF-8") << QByteArray("a\xc3.lif") << QStringLiteral("a\\xC3.lif");
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9.lif") << QStringLiteral("caf\u00e9.lif");
+}
+
+// A name is its bytes: it goes to text and back unchanged, lists, reads and
+// saves, in a folder that is no text either.
+void TestPatternFile::namesThatAreNotUtf8()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, readable);
+    QCOMPARE(bytesOfPath(pathFromBytes(name)), name);
+    QCOMPARE(readablePath(pathFromBytes(name)), readable);
+
+    const QByteArray folder = QFile::encodeName(dir_->path()) + "/in \xe9";
+    QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+    const QByteArray file = folder + '/' + name;
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "5,7\r\n", 5), ssize_t(5));
+    ::close(fd);
+
+    FileList list;
+    list.setFolder(pathFromBytes(folder));
+    QCOMPARE(list.count(), 1);
+    QCOMPARE(list.item(0)->text(), readable);
+    list.setCurrentRow(0);
+    list.item(0)->setSelected(true);
+    const QString chosen = list.folder() + '/' + list.selectedName();
+    QCOMPARE(bytesOfPath(chosen), file);
+
+    pattern::Reader reader(pattern::MaxBound);
+    QCOMPARE(readPatternFile(chosen, reader).status, ReadOutcome::Read);
+    QCOMPARE(int(reader.cells().size()), 1);
+
+    QCOMPARE(savePatternFile(chosen, "1,1\r\n"), QString());
+    QCOMPARE(folderEntries(pathFromBytes(folder)).size(), 1);  // replaced, no temporary left
+    char saved[16] = {};
+    const int in = ::open(file.constData(), O_RDONLY);
+    QVERIFY(in >= 0);
+    QCOMPARE(::read(in, saved, sizeof saved), ssize_t(5));
+    ::close(in);
+    QCOMPARE(QByteArray(saved), QByteArray("1,1\r\n"));
+
+    FolderList folders;
+    folders.setFolder(dir_->path());
+    QStringList shown;
+    for (int i = 0; i < folders.count(); ++i)
+        shown << folders.item(i)->text();
+    QVERIFY2(shown.contains(QStringLiteral("in \\xE9")), qPrintable(shown.join('|')));
 }
 
 QTEST_MAIN(TestPatternFile)

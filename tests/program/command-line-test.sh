@@ -160,4 +160,14 @@ else
     echo "skip: strace cannot trace here"
 fi
 rm -f "$trace"
+
+# A name that is not UTF-8 is opened, and written, as the file system has it.
+odd=$work/$'caf\xe9'
+printf '5,7\r\n6,7\r\n7,7\r\n' >"$odd.lif"
+made --generations 1 "$odd.lif" --output "$odd-next.lif"
+cmp -s "$odd-next.lif" <(printf '6,6\r\n6,7\r\n6,8\r\n') || fail "a name not UTF-8: $(od -c "$odd-next.lif")"
+run --identify "$work/"$'missing\xff.lif'
+grep -qF 'missing\xFF.lif' "$err" || fail "a missing name not UTF-8 is shown as: $(cat "$err")"
+rm -f "$odd.lif" "$odd-next.lif"
+echo "ok: names that are not UTF-8"
 echo "1 passed, 0 failed"
