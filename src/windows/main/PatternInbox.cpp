@@ -1,6 +1,5 @@
 #include "PatternInbox.h"
 
-#include "ClipboardText.h"
 #include "FileName.h"
 #include "Controls.h"
 #include "LoadProgress.h"
@@ -16,12 +15,79 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QShortcut>
+#include <QStringDecoder>
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
+#include <optional>
 
 namespace {
+
+bool onlyBlanks(const QString &text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
+// "text/plain;charset=utf-16" and its byte-order forms.
+std::optional<QStringConverter::Encoding> utf16Form(const QString &format)
+{
+    const QString f = format.toLower().remove(QLatin1Char(' '));
+    if (!f.startsWith(QLatin1String("text/plain;charset=")))
+        return {};
+    const QString charset = f.mid(f.indexOf(QLatin1Char('=')) + 1).remove(QLatin1Char('"'));
+    if (charset == QLatin1String("utf-16") || charset == QLatin1String("ucs-2"))
+        return QStringConverter::Utf16;
+    if (charset == QLatin1String("utf-16le"))
+        return QStringConverter::Utf16LE;
+    if (charset == QLatin1String("utf-16be"))
+        return QStringConverter::Utf16BE;
+    return {};
+}
+
+QByteArray unlessBlank(const QString &text)
+{
+    return onlyBlanks(text) ? QByteArray() : text.toUtf8();
+}
+
+// The pattern text that a clipboard (or dragged data) offers, as UTF-8: its
+// plain text, or, where it offers text only in a UTF-16 form, that text
+// decoded. Empty when it offers no text at all, or text of nothing but
+// blanks: a paste of that must change nothing.
+QByteArray patternTextOf(const QStringList &formats, const std::function<QByteArray(const QString &)> &dataOf)
+{
+    for (const QString &format : formats) {
+        if (format == QLatin1String("text/plain") || format == QLatin1String("UTF8_STRING")
+            || format == QLatin1String("TEXT")
+            || format.startsWith(QLatin1String("text/plain;charset=utf-8"), Qt::CaseInsensitive))
+            return unlessBlank(QString::fromUtf8(dataOf(format)));
+        if (format == QLatin1String("STRING"))  // X's Latin-1 text
+            return unlessBlank(QString::fromLatin1(dataOf(format)));
+    }
+    for (const QString &format : formats)
+        if (const auto encoding = utf16Form(format)) {
+            QStringDecoder decode(*encoding);
+            const QString text = decode(dataOf(format));
+            return decode.hasError() ? QByteArray() : unlessBlank(text);
+        }
+    return {};
+}
+
+QByteArray patternTextOf(const QMimeData *data)
+{
+    if (!data)
+        return {};
+    // The toolkit's own text would take UTF-16 bytes for UTF-8.
+    const QStringList formats = data->formats();
+    if (std::any_of(formats.begin(), formats.end(), [](const QString &f) { return utf16Form(f).has_value(); }))
+        return patternTextOf(formats, [data](const QString &format) { return data->data(format); });
+    return data->hasText() ? unlessBlank(data->text()) : QByteArray();
+}
 
 // The forms of text a clipboard owner may offer, the most faithful first.
 const QList<QByteArray> ClipboardTextForms = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain;charset=UTF-8",
