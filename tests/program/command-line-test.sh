@@ -156,6 +156,25 @@ if command -v strace >/dev/null && strace -qq -o /dev/null true 2>/dev/null; the
         [[ -z $reached ]] || fail "ondrel $words reached out: $reached"
     done
     echo "ok: no connection and no other program"
+
+    # A save killed while its data is flushed leaves its temporary file; the
+    # next start of the program removes it once its writer is gone.
+    state=$(mktemp -d) saved=$(mktemp -d)
+    XDG_STATE_HOME=$state strace -qq -o /dev/null -e inject=fsync:delay_enter=20000000 \
+        "$program" --generations 1 "$patterns/glider.lif" --output "$saved/out.lif" >/dev/null 2>&1 &
+    tracer=$!
+    pollFor() { for _ in $(seq 100); do eval "$1" && return 0; sleep 0.1; done; return 1; }
+    pollFor '[[ -n $(ls "$state/ondrel/saves" 2>/dev/null) ]]' || fail "the save wrote no journal entry"
+    pkill -9 -P "$tracer" -x ondrel 2>/dev/null || kill -9 "$(pgrep -P "$tracer")"
+    wait "$tracer" 2>/dev/null
+    left=$(ls -A "$saved")
+    [[ $left == .ondrel-save-* ]] || fail "a killed save left \"$left\", not its temporary file"
+    touch -d '2 minutes ago' "$state/ondrel/saves/"*
+    XDG_STATE_HOME=$state timeout 5 "$program" -platform offscreen >/dev/null 2>&1
+    [[ -z $(ls -A "$saved") ]] || fail "the next start left $(ls -A "$saved")"
+    [[ -z $(ls -A "$state/ondrel/saves") ]] || fail "the next start left its journal entry"
+    rm -rf "$state" "$saved"
+    echo "ok: a killed save's temporary file removed at the next start"
 else
     echo "skip: strace cannot trace here"
 fi
