@@ -6,6 +6,7 @@
 #include "CommandHelp.h"
 #include "Controls.h"
 #include "Espanso.h"
+#include "IdentifyCommand.h"
 #include "Legibility.h"
 #include "MainWindowAccess.h"
 #include "Placement.h"
@@ -128,6 +129,8 @@ Ondrel::Ondrel()
                                          Qt::Key_Plus | Qt::KeypadModifier, Qt::Key_Equal | Qt::NoModifier})
         shortcut(QKeySequence(faster), &Ondrel::faster);
     addMainWindowHelp(this);
+    identify_ = new IdentifyCommand(this);
+    addShortcut(this, QKeySequence(Qt::Key_I), this, [this] { identifyPattern(); });
 
     startUp();
 
@@ -418,6 +421,12 @@ void Ondrel::redo()
 {
     if (isEnabled() && !running_ && history_.redo(universe_))
         showCounters();
+}
+
+void Ondrel::identifyPattern()
+{
+    if (!running_ && (sfondo_->isEnabled() || passo_->isEnabled()))
+        identify_->start(universe_.state().cells, universe_.Orlo());
 }
 
 void Ondrel::slower()

@@ -21,6 +21,7 @@ class Surface;
 class Espanso;
 class Caric;
 class Salva;
+class IdentifyCommand;
 
 // The main window: the universe on its drawing surface, the eight commands, the
 // two universe options and the four read-outs. It owns the universe and the
@@ -61,6 +62,9 @@ public:
     void slower();
     void faster();
     const universe::Pace &pace() const { return pace_; }
+    // I: what the pattern becomes, while the universe takes presses or after a run.
+    void identifyPattern();
+    IdentifyCommand *identifyCommand() const { return identify_; }
 
     Espanso *zoomWindow();  // created, hidden, on first use
     Caric *loadDialog() const { return caric_.get(); }  // null until first shown
@@ -127,6 +131,7 @@ private:
     std::unique_ptr<Caric> caric_;
     std::unique_ptr<Salva> salva_;
     PatternInbox *inbox_;
+    IdentifyCommand *identify_;
     universe::History history_;
     universe::Pace pace_;
     RunPacer pacer_;
