@@ -62,7 +62,8 @@ void PatternsOnX::initTestCase()
     QVERIFY2(x_.start(QSize(1280, 1024), &error), qPrintable(error));
     program_ = x_.launch(QString::fromLocal8Bit(program), x_.environment(), {glider.fileName()});
     QVERIFY2(program_->waitForStarted(5000), qPrintable(program_->errorString()));
-    main_ = x_.waitForWindow(QStringLiteral("Ondrel"), 15000);
+    // The title names the file the program started with.
+    main_ = x_.waitForWindow(QStringLiteral("Ondrel \u2013 glider.rle"), 15000);
     QVERIFY2(main_, "no window named Ondrel appeared");
     QVERIFY(x_.focus(main_));
     origin_ = x_.geometry(main_).topLeft();

@@ -2,6 +2,7 @@
 
 #include "UniverseLink.h"
 
+class QString;
 class QWidget;
 
 // What the secondary windows (the zoom window and the two pattern dialogs) use
@@ -22,6 +23,8 @@ public:
     virtual void zoomWindowActivated() = 0;
     // The secondary window `window` was hidden; the main window takes over again.
     virtual void secondaryWindowClosed(const QWidget *window, Leaving how) = 0;
+    // The pattern file at `path` was loaded or saved; the title names it.
+    virtual void patternFileUsed(const QString &path) = 0;
 
 protected:
     ~MainWindowLink() = default;

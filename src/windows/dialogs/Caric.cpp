@@ -44,7 +44,9 @@ void Caric::okClicked()
         return;
     }
     LoadProgress progress(this, QStringLiteral("Loading %1").arg(name));
-    const QString message =
-        ReadPattern(main_, QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name, &progress);
+    const QString path = QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name;
+    const QString message = ReadPattern(main_, path, &progress);
+    if (message.isEmpty())
+        main_.patternFileUsed(path);
     leaveWith(message, MainWindowLink::Leaving::PatternLoaded);
 }

@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,7 +34,6 @@ Ondrel::Ondrel()
 {
     installWindowRoles();
     setObjectName(QStringLiteral("Ondrel"));
-    setWindowTitle(QStringLiteral("Ondrel"));
     setWindowIcon(appIcon());
     setFixedSize(ClientWidth, ClientHeight);
     useSmallFont(this);
@@ -225,6 +225,11 @@ void Ondrel::secondaryWindowClosed(const QWidget *window, Leaving how)
     else
         apply(commands::SaveClosed);
     activateWindow();
+}
+
+void Ondrel::patternFileUsed(const QString &path)
+{
+    title_.set(WindowTitle::File, QFileInfo(path).fileName());
 }
 
 void Ondrel::showCounters(bool details)
@@ -446,8 +451,7 @@ void Ondrel::faster()
 void Ondrel::paceChanged()
 {
     const int rate = pace_.generationsPerSecond();
-    setWindowTitle(rate == 0 ? QStringLiteral("Ondrel")
-                             : QStringLiteral("Ondrel \u2013 %1 generations/s").arg(rate));
+    title_.set(WindowTitle::Pace, rate == 0 ? QString() : QStringLiteral("%1 generations/s").arg(rate));
     if (running_)
         pacer_.setRate(rate);
 }

@@ -7,6 +7,7 @@
 #include "Pace.h"
 #include "PatternInbox.h"
 #include "RunPacer.h"
+#include "WindowTitle.h"
 #include "Universe.h"
 
 #include <QWidget>
@@ -47,6 +48,7 @@ public:
     QWidget *mainWindow() override { return this; }
     void zoomWindowActivated() override;
     void secondaryWindowClosed(const QWidget *window, Leaving how) override;
+    void patternFileUsed(const QString &path) override;
 
     QColor markerColor(int k) const;
 
@@ -134,6 +136,7 @@ private:
     IdentifyCommand *identify_;
     universe::History history_;
     universe::Pace pace_;
+    WindowTitle title_{this};
     RunPacer pacer_;
     bool running_ = false;
     bool closeRequested_ = false;

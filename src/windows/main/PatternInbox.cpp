@@ -32,6 +32,11 @@ void PatternInbox::paste()
     if (!host_.canLoad())
         return;
     const QMimeData *data = QApplication::clipboard()->mimeData();
+    // A pattern file copied in a file manager is pasted as the file.
+    if (data && data->hasUrls() && data->urls().size() == 1 && data->urls().first().isLocalFile()) {
+        loadFile(QDir::toNativeSeparators(data->urls().first().toLocalFile()));
+        return;
+    }
     const QByteArray text = data ? data->text().toUtf8() : QByteArray();
     loaded(ReadPatternText(host_.universeLink(), text));
 }
@@ -50,8 +55,11 @@ void PatternInbox::loadFile(const QString &path)
     LoadProgress progress(host_.window(), QStringLiteral("Loading %1").arg(QFileInfo(path).fileName()));
     bool cancelled = false;
     const QString message = ReadPattern(host_.universeLink(), path, &progress, &cancelled);
-    if (!cancelled)
-        loaded(message);
+    if (cancelled)
+        return;
+    if (message.isEmpty())
+        host_.patternFileUsed(path);
+    loaded(message);
 }
 
 void PatternInbox::loaded(const QString &message)

@@ -23,6 +23,8 @@ public:
         virtual bool canSave() const = 0;
         // A pattern came in: the command states of "Load" and its OK follow.
         virtual void patternLoaded() = 0;
+        // The pattern came from the file at `path`.
+        virtual void patternFileUsed(const QString &path) = 0;
 
     protected:
         ~Host() = default;
