@@ -6,7 +6,10 @@
 #include "CommandHelp.h"
 #include "Controls.h"
 #include "Espanso.h"
+#include "DialogAccess.h"
 #include "IdentifyCommand.h"
+#include "KeysWindow.h"
+#include "ZoomWindowAccess.h"
 #include "Legibility.h"
 #include "MainWindowAccess.h"
 #include "Placement.h"
@@ -116,7 +119,7 @@ Ondrel::Ondrel()
     connect(sfondo_, &Surface::pressed, this, &Ondrel::surfacePressed);
     connect(sfondo_, &Surface::moved, this, &Ondrel::surfaceMoved);
     inbox_ = new PatternInbox(*this);
-    const auto shortcut = [this](const QKeySequence &keys, void (Ondrel::*slot)()) {
+    const auto shortcut = [this](const QKeySequence &keys, auto slot) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
     };
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &Ondrel::undo);
@@ -131,6 +134,7 @@ Ondrel::Ondrel()
     addMainWindowHelp(this);
     identify_ = new IdentifyCommand(this);
     addShortcut(this, QKeySequence(Qt::Key_I), this, [this] { identifyPattern(); });
+    shortcut(QKeySequence(Qt::Key_F1), [this] { keysWindow()->toggle(); });
 
     startUp();
 
@@ -391,6 +395,7 @@ void Ondrel::unloadAll()
     caric_.reset();
     salva_.reset();
     espanso_.reset();
+    keys_.reset();
 }
 
 // A close request from the window system is the "Exit" command; during a run
@@ -426,6 +431,14 @@ void Ondrel::redo()
 {
     if (isEnabled() && !running_ && history_.redo(universe_))
         showCounters();
+}
+
+KeysWindow *Ondrel::keysWindow()
+{
+    if (!keys_)
+        keys_ = std::make_unique<KeysWindow>(
+            this, std::vector<WindowKeys>{mainWindowKeys(), zoomWindowKeys(), loadDialogKeys(), saveDialogKeys()});
+    return keys_.get();
 }
 
 void Ondrel::identifyPattern()

@@ -23,6 +23,7 @@ class Espanso;
 class Caric;
 class Salva;
 class IdentifyCommand;
+class KeysWindow;
 
 // The main window: the universe on its drawing surface, the eight commands, the
 // two universe options and the four read-outs. It owns the universe and the
@@ -67,6 +68,8 @@ public:
     // I: what the pattern becomes, while the universe takes presses or after a run.
     void identifyPattern();
     IdentifyCommand *identifyCommand() const { return identify_; }
+    // F1: the keys of every window.
+    KeysWindow *keysWindow();
 
     Espanso *zoomWindow();  // created, hidden, on first use
     Caric *loadDialog() const { return caric_.get(); }  // null until first shown
@@ -134,6 +137,7 @@ private:
     std::unique_ptr<Salva> salva_;
     PatternInbox *inbox_;
     IdentifyCommand *identify_;
+    std::unique_ptr<KeysWindow> keys_;
     universe::History history_;
     universe::Pace pace_;
     WindowTitle title_{this};
