@@ -48,6 +48,9 @@ const KeyHelp Keys[] = {
     {"Ctrl+C",               "Copies the live cells as RLE, while Save can be clicked."},
     {"I",                    "Says what the pattern becomes, without changing the universe, while the "
                              "universe takes presses or after a run."},
+    {"Ctrl+Shift+C",         "Copies a picture of the universe, 3 pixels a cell, as a PNG."},
+    {"Ctrl+E",               "Exports the universe as a PNG picture, or as an animated GIF of this "
+                             "generation and the next ones (100 unless told)."},
     {"F1",                   "Opens this list of keys."},
 };
 // clang-format on

@@ -9,6 +9,7 @@
 #include "DialogAccess.h"
 #include "IdentifyCommand.h"
 #include "KeysWindow.h"
+#include "PictureExport.h"
 #include "ZoomWindowAccess.h"
 #include "Legibility.h"
 #include "MainWindowAccess.h"
@@ -135,6 +136,14 @@ Ondrel::Ondrel()
     identify_ = new IdentifyCommand(this);
     addShortcut(this, QKeySequence(Qt::Key_I), this, [this] { identifyPattern(); });
     shortcut(QKeySequence(Qt::Key_F1), [this] { keysWindow()->toggle(); });
+    pictures_ = new PictureExport(this);
+    const auto colours = [this] { return picture::Colours{sfondo_->background(), universe_.Color()}; };
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+             [this, colours] { pictures_->copyPicture(universe_.state().cells, universe_.Orlo(), colours()); });
+    addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_E), this, [this, colours] {
+        if (!running_)
+            pictures_->exportPicture(universe_.state().cells, universe_.Orlo(), colours());
+    });
 
     startUp();
 

@@ -24,6 +24,7 @@ class Caric;
 class Salva;
 class IdentifyCommand;
 class KeysWindow;
+class PictureExport;
 
 // The main window: the universe on its drawing surface, the eight commands, the
 // two universe options and the four read-outs. It owns the universe and the
@@ -70,6 +71,8 @@ public:
     IdentifyCommand *identifyCommand() const { return identify_; }
     // F1: the keys of every window.
     KeysWindow *keysWindow();
+    // Ctrl+Shift+C and Ctrl+E: a picture of the universe, on the clipboard or in a file.
+    PictureExport *pictureExport() const { return pictures_; }
 
     Espanso *zoomWindow();  // created, hidden, on first use
     Caric *loadDialog() const { return caric_.get(); }  // null until first shown
@@ -138,6 +141,7 @@ private:
     PatternInbox *inbox_;
     IdentifyCommand *identify_;
     std::unique_ptr<KeysWindow> keys_;
+    PictureExport *pictures_;
     universe::History history_;
     universe::Pace pace_;
     WindowTitle title_{this};
