@@ -5,6 +5,7 @@
 #include "Espanso.h"
 #include "KeysWindow.h"
 #include "MainWindowDriver.h"
+#include "PopulationWindow.h"
 #include "Salva.h"
 
 #include <QShortcut>
@@ -98,7 +99,8 @@ private slots:
         const QList<QPair<QString, QWidget *>> windows = {{"Ondrel", &window},
                                                           {"Espansione", window.zoomWindow()},
                                                           {"Load", window.loadDialog()},
-                                                          {"Salva", window.saveDialog()}};
+                                                          {"Salva", window.saveDialog()},
+                                                          {"Population", static_cast<QWidget *>(window.populationWindow())}};
         int shortcuts = 0;
         for (const auto &[caption, widget] : windows) {
             QVERIFY2(listed.contains(caption), qPrintable(caption));
@@ -111,7 +113,7 @@ private slots:
         }
         QVERIFY(shortcuts >= 20);
         // A window's own keys, which are no shortcuts, are listed too.
-        for (const QString &caption : {"Espansione", "Load", "Salva", "Keys"})
+        for (const QString &caption : {"Espansione", "Load", "Salva", "Population", "Keys"})
             QVERIFY2(keysOf(listed[caption]).contains("Esc"), qPrintable(caption));
     }
 };

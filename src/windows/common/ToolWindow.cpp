@@ -43,7 +43,7 @@ void ToolWindow::setVisible(bool visible)
 void ToolWindow::toggle()
 {
     setVisible(!isVisible());
-    if (isVisible()) {
+    if (isVisible() && !testAttribute(Qt::WA_ShowWithoutActivating)) {
         raise();
         activateWindow();
     }

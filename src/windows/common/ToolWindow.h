@@ -12,7 +12,8 @@ class ToolWindow : public QWidget {
 
 public:
     void setVisible(bool visible) override;
-    // Shows the window when hidden, hides it when shown.
+    // Shows the window when hidden, hides it when shown; a window shown
+    // without activating leaves the keyboard with the main window.
     void toggle();
 
 protected:

@@ -51,6 +51,8 @@ const KeyHelp Keys[] = {
     {"Ctrl+Shift+C",         "Copies a picture of the universe, 3 pixels a cell, as a PNG."},
     {"Ctrl+E",               "Exports the universe as a PNG picture, or as an animated GIF of this "
                              "generation and the next ones (100 unless told)."},
+    {"G",                    "Opens and closes the Population window, the live cells of every generation "
+                             "since the universe was last changed other than by Step or a run."},
     {"F1",                   "Opens this list of keys."},
 };
 // clang-format on

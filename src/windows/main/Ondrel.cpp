@@ -10,6 +10,7 @@
 #include "IdentifyCommand.h"
 #include "KeysWindow.h"
 #include "PictureExport.h"
+#include "PopulationWindow.h"
 #include "ZoomWindowAccess.h"
 #include "Legibility.h"
 #include "MainWindowAccess.h"
@@ -31,6 +32,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <algorithm>
+#include <bit>
 
 
 Ondrel::Ondrel()
@@ -136,6 +138,7 @@ Ondrel::Ondrel()
     identify_ = new IdentifyCommand(this);
     addShortcut(this, QKeySequence(Qt::Key_I), this, [this] { identifyPattern(); });
     shortcut(QKeySequence(Qt::Key_F1), [this] { keysWindow()->toggle(); });
+    shortcut(QKeySequence(Qt::Key_G), [this] { populationWindow()->toggle(); });
     pictures_ = new PictureExport(this);
     const auto colours = [this] { return picture::Colours{sfondo_->background(), universe_.Color()}; };
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
@@ -293,6 +296,7 @@ void Ondrel::startClicked()
     // was before "Start".
     const universe::Universe::State beforeRun = universe_.state();
     universe_.CountCells();
+    population_.begin(universe_.LiveCount());
     universe_.SetStopFlag(false);
     universe_.SetGenerations(0);
     showCounters();
@@ -315,6 +319,7 @@ void Ondrel::startClicked()
     running_ = true;
     while (!universe_.StopFlag()) {
         universe_.NextGeneration();
+        population_.add(universe_.LiveCount());
         const bool paintCounters = sincePaint.nsecsElapsed() >= paintInterval;
         if (paintCounters)
             sincePaint.restart();
@@ -350,9 +355,11 @@ void Ondrel::stopClicked()
 void Ondrel::stepClicked()
 {
     apply(commands::StepClicked);
-    universeWillChange();
+    history_.record(universe_.state());  // a step, which the population follows
     universe_.CountCells();
+    population_.begin(universe_.LiveCount());
     universe_.NextGeneration();
+    population_.add(universe_.LiveCount());
     showCounters();
 }
 
@@ -405,6 +412,7 @@ void Ondrel::unloadAll()
     salva_.reset();
     espanso_.reset();
     keys_.reset();
+    populationWindow_.reset();
 }
 
 // A close request from the window system is the "Exit" command; during a run
@@ -432,22 +440,40 @@ void Ondrel::closeEvent(QCloseEvent *event)
 
 void Ondrel::undo()
 {
-    if (isEnabled() && !running_ && history_.undo(universe_))
+    if (isEnabled() && !running_ && history_.undo(universe_)) {
+        population_.changed();
         showCounters();
+    }
 }
 
 void Ondrel::redo()
 {
-    if (isEnabled() && !running_ && history_.redo(universe_))
+    if (isEnabled() && !running_ && history_.redo(universe_)) {
+        population_.changed();
         showCounters();
+    }
 }
 
 KeysWindow *Ondrel::keysWindow()
 {
     if (!keys_)
         keys_ = std::make_unique<KeysWindow>(
-            this, std::vector<WindowKeys>{mainWindowKeys(), zoomWindowKeys(), loadDialogKeys(), saveDialogKeys()});
+            this, std::vector<WindowKeys>{mainWindowKeys(), zoomWindowKeys(), loadDialogKeys(), saveDialogKeys(),
+                                          populationWindowKeys()});
     return keys_.get();
+}
+
+PopulationWindow *Ondrel::populationWindow()
+{
+    if (!populationWindow_)
+        populationWindow_ = std::make_unique<PopulationWindow>(this, population_, [this] {
+            int live = 0;
+            for (const auto &words : universe_.state().cells.w)
+                for (std::uint64_t word : words)
+                    live += std::popcount(word);
+            return live;
+        });
+    return populationWindow_.get();
 }
 
 void Ondrel::identifyPattern()

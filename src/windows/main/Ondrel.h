@@ -5,6 +5,7 @@
 #include "History.h"
 #include "MainWindowLink.h"
 #include "Pace.h"
+#include "PopulationHistory.h"
 #include "PatternInbox.h"
 #include "RunPacer.h"
 #include "WindowTitle.h"
@@ -25,6 +26,7 @@ class Salva;
 class IdentifyCommand;
 class KeysWindow;
 class PictureExport;
+class PopulationWindow;
 
 // The main window: the universe on its drawing surface, the eight commands, the
 // two universe options and the four read-outs. It owns the universe and the
@@ -44,7 +46,11 @@ public:
     universe::Rgb Color() const override { return universe_.Color(); }
     bool markerVisible(int k) const override;  // marker k = x * 181 + y + 1, 1 to 32761
     void CopiaEspanso(bool flag, int x, int y) override { universe_.CopiaEspanso(flag, x, y); }
-    void universeWillChange() override { history_.record(universe_.state()); }
+    void universeWillChange() override
+    {
+        history_.record(universe_.state());
+        population_.changed();
+    }
     int XE() const override { return xe_; }
     int YE() const override { return ye_; }
     QWidget *mainWindow() override { return this; }
@@ -73,6 +79,9 @@ public:
     KeysWindow *keysWindow();
     // Ctrl+Shift+C and Ctrl+E: a picture of the universe, on the clipboard or in a file.
     PictureExport *pictureExport() const { return pictures_; }
+    // G: the live cells of every generation since the last change other than a step.
+    PopulationWindow *populationWindow();
+    const universe::PopulationHistory &population() const { return population_; }
 
     Espanso *zoomWindow();  // created, hidden, on first use
     Caric *loadDialog() const { return caric_.get(); }  // null until first shown
@@ -142,6 +151,8 @@ private:
     IdentifyCommand *identify_;
     std::unique_ptr<KeysWindow> keys_;
     PictureExport *pictures_;
+    universe::PopulationHistory population_;
+    std::unique_ptr<PopulationWindow> populationWindow_;
     universe::History history_;
     universe::Pace pace_;
     WindowTitle title_{this};
