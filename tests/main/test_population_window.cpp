@@ -226,7 +226,7 @@ private slots:
         QTest::mouseMove(plot, QPoint(65, plot->height() / 2));
         QTest::mouseMove(plot, QPoint(64, plot->height() / 2));
         QTRY_COMPARE(population->valueShown(), QStringLiteral("generation 0: 5 cells"));
-        QTest::mouseMove(plot, QPoint(plot->width() - 17, plot->height() / 2));
+        QTest::mouseMove(plot, QPoint(plot->width() - 29, plot->height() / 2));
         const QString last = population->csv().section('\n', -2, -2);
         QTRY_COMPARE(population->valueShown(),
                      QStringLiteral("generation %1: %2 cells").arg(last.section(',', 0, 0), last.section(',', 1)));

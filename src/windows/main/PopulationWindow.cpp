@@ -188,7 +188,7 @@ protected:
     }
 
 private:
-    QRect plotArea() const { return rect().adjusted(64, 12, -16, -40); }
+    QRect plotArea() const { return rect().adjusted(64, 12, -28, -40); }
     std::int64_t generationAt(int x) const
     {
         const QRect area = plotArea();
