@@ -11,6 +11,7 @@
 #include "Surface.h"
 #include "Ondrel.h"
 #include "SessionKeeping.h"
+#include "PopulationWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -234,6 +235,39 @@ void BM_RunGrowth(benchmark::State &state)
     reportRow({name, f.run, "probe, same changes (frames/s)", f.probe, ">= 1.5 with few changes"});
 }
 
+// The full-speed run of the soup with the Population window open, plotting
+// at the screen's pace, against the same run with it closed; the two take
+// turns, so that both meet the same machine.
+void BM_RunPopulation(benchmark::State &state)
+{
+    const CellList cells = soup(SoupSeed);
+    const int generations = 2000;
+    std::vector<double> open, closed;
+    PopulationWindow *population = window().populationWindow();
+    for (auto _ : state) {
+        double seconds = 0;
+        for (bool shown : {false, true}) {
+            population->setVisible(shown);
+            settle();
+            prepare(0, cells);
+            int done = 0;
+            const double run = timedRun(generations, done);
+            (shown ? open : closed).push_back(done / run);
+            if (shown && population->csv().count('\n') < done) {
+                std::fprintf(stderr, "the Population window holds fewer generations than the run made\n");
+                std::abort();
+            }
+            seconds += run;
+        }
+        state.SetIterationTime(seconds);
+    }
+    population->hide();
+    state.counters["open_gens_per_s"] = median(open);
+    state.counters["closed_gens_per_s"] = median(closed);
+    reportRow({"j. run, soup, cyclic, Population open (gens/s)", median(open), "the same run, Population closed",
+               median(closed), ">= 0.9"});
+}
+
 // The run at a set pace: "-" pressed until the pace is reached, then a run of
 // a few seconds of blinkers that never die; the rate is what "Iterazioni"
 // shows over the time from "Start" to the return of its handler.
@@ -413,6 +447,7 @@ BENCHMARK(BM_FastForward)->Iterations(5)->UseManualTime()->Unit(benchmark::kMill
 BENCHMARK(BM_Run)->ArgName("orlo")->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunKeptSession)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepKeptSession)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunPopulation)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pace)
     ->ArgName("pace")
     ->Arg(1000)

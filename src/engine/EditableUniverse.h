@@ -3,6 +3,8 @@
 #include "History.h"
 #include "Universe.h"
 
+#include <functional>
+
 namespace universe {
 
 // What the pattern transfer and the zoom window read and change of the
@@ -36,11 +38,19 @@ public:
     bool isLive(int x, int y) const override { return universe_.Grid(x, y); }
     bool markerShown(int x, int y) const override { return universe_.markerShown(x, y); }
     void CopiaEspanso(bool flag, int x, int y) override { universe_.CopiaEspanso(flag, x, y); }
-    void willChange() override { history_.record(universe_.state()); }
+    void willChange() override
+    {
+        history_.record(universe_.state());
+        if (changed_)
+            changed_();
+    }
+    // Told of every whole change, after its undo step is recorded.
+    void setChangeListener(std::function<void()> listener) { changed_ = std::move(listener); }
 
 private:
     Universe &universe_;
     History &history_;
+    std::function<void()> changed_;
 };
 
 }  // namespace universe

@@ -129,7 +129,8 @@ QString ProgramOnX::start(const Launch &how)
     process_ = x_.launch(program, env, how.arguments, how.childSetup);
     if (!process_->waitForStarted(5000))
         return QStringLiteral("the program did not start: ") + process_->errorString();
-    main_ = x_.waitForWindow(QStringLiteral("Ondrel"), 15000);
+    // The title names the file the program started with, or a pace: "Ondrel – glider.rle".
+    main_ = x_.waitForWindow(QStringLiteral("Ondrel( \u2013 .*)?"), 15000);
     if (!main_)
         return QStringLiteral("no window named Ondrel appeared");
     if (how.focusMainWindow && !x_.focus(main_))

@@ -100,7 +100,8 @@ void TransfersOnX::transfer()
     program_ = x_.launch(QString::fromLocal8Bit(qgetenv("ONDREL_E2E_PROGRAM")), x_.environment(),
                          {dir_.filePath(QStringLiteral("blinker.rle"))});
     QVERIFY2(program_->waitForStarted(5000), qPrintable(program_->errorString()));
-    main_ = x_.waitForWindow(QStringLiteral("Ondrel"), 15000);
+    // Titled by the file it started with.
+    main_ = x_.waitForWindow(QStringLiteral("Ondrel \u2013 blinker.rle"), 15000);
     QVERIFY2(main_, "no window named Ondrel appeared");
     origin_ = x_.geometry(main_).topLeft();
     QString shown;
@@ -124,9 +125,9 @@ void TransfersOnX::transfer()
         QVERIFY2(waitForCells(Pasted, &shown), qPrintable(shown));
     } else {
         QDeadlineTimer deadline(8000);
-        while (visibleWindowsNamedOndrel() < 2 && !deadline.hasExpired())
+        while (visibleWindowsNamedOndrel() < 1 && !deadline.hasExpired())
             QThread::msleep(50);
-        QCOMPARE(visibleWindowsNamedOndrel(), 2);  // the main window and a message
+        QCOMPARE(visibleWindowsNamedOndrel(), 1);  // a message: the main window is titled by its file
         // The message stands over the universe: out of the way to read it.
         for (const QString &window : windowsNamedOndrel())
             if (window.toULong() != main_)

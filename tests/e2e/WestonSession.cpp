@@ -282,10 +282,12 @@ void WestonSession::theWindowsToldTheCompositorTheirSizeAndParent()
     const std::vector<Toplevel> all = toplevels();
     QVERIFY(!all.empty());
     const Toplevel &main = all.front();
-    QCOMPARE(main.title, QStringLiteral("Ondrel"));
+    // The main window's title names the file last saved: "Ondrel – name.lif".
+    const auto mainTitle = [](const QString &title) { return title.section(QStringLiteral(" \u2013 "), 0, 0); };
+    QCOMPARE(mainTitle(main.title), QStringLiteral("Ondrel"));
     QSet<QString> seen;
     for (const Toplevel &t : all) {
-        seen.insert(t.title);
+        seen.insert(&t == &main ? mainTitle(t.title) : t.title);
         const QString what = QStringLiteral("%1 (xdg_toplevel@%2)").arg(t.title, t.id);
         // The zoom window alone may be resized.
         if (t.title != QLatin1String("Espansione")) {

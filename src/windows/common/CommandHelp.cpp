@@ -18,7 +18,7 @@ QWidget *control(QWidget *window, const char *name)
 
 }  // namespace
 
-void addCommandHelp(QWidget *window, std::initializer_list<CommandHelp> table)
+void addCommandHelp(QWidget *window, std::span<const CommandHelp> table)
 {
     for (const CommandHelp &line : table) {
         QWidget *control = ::control(window, line.control);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <span>
 
 class QKeySequence;
 class QWidget;
@@ -19,7 +20,27 @@ struct CommandHelp {
 // ("Shortcut: Ctrl+O."), and makes each shortcut act, wherever the focus is in
 // `window`, as a click on its control: the control's click() slot, and only
 // while the control is enabled.
-void addCommandHelp(QWidget *window, std::initializer_list<CommandHelp> table);
+void addCommandHelp(QWidget *window, std::span<const CommandHelp> table);
+inline void addCommandHelp(QWidget *window, std::initializer_list<CommandHelp> table)
+{
+    addCommandHelp(window, std::span<const CommandHelp>(table.begin(), table.size()));
+}
+
+// A key of a window that is not the shortcut of a control in its table: the
+// keys of a drawing surface, undo, the pace, a window's own Return and Esc.
+struct KeyHelp {
+    const char *keys;  // as the user reads them: "Ctrl+Shift+Z or Ctrl+Y"
+    const char *what;
+};
+
+// Every key of a window, for the list of keys (F1): the shortcuts of its
+// controls, from the very table that makes them and their tooltips, and its
+// other keys.
+struct WindowKeys {
+    const char *window;  // the window's caption
+    std::span<const CommandHelp> commands;
+    std::span<const KeyHelp> keys;
+};
 
 // A shortcut of `window` for a command that has no control of its own: it
 // runs `action` while `enabledWith` (the control the command belongs with)

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 namespace universe {
 class EditableUniverse;
@@ -26,6 +27,8 @@ public:
     virtual void zoomWindowActivated() = 0;
     // The secondary window `window` was hidden; the main window takes over again.
     virtual void secondaryWindowClosed(const QWidget *window, Leaving how) = 0;
+    // The pattern file at `path` was loaded or saved; the title names it.
+    virtual void patternFileUsed(const QString &path) = 0;
 
 protected:
     ~MainWindowLink() = default;

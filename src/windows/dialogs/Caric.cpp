@@ -50,10 +50,13 @@ void Caric::okClicked()
         return;
     }
     LoadProgress progress(this, QStringLiteral("Loading %1").arg(name));
+    const QString path = QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name;
     bool cancelled = false;
-    const QString message = ReadPattern(main_.editableUniverse(), QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name,
-                                        &progress, &cancelled);
+    const QString message = ReadPattern(main_.editableUniverse(), path, &progress, &cancelled);
     // A cancelled read changed nothing: the dialog stays, on the same folder.
-    if (!cancelled)
-        leaveWith(message, MainWindowLink::Leaving::PatternLoaded);
+    if (cancelled)
+        return;
+    if (message.isEmpty())
+        main_.patternFileUsed(path);
+    leaveWith(message, MainWindowLink::Leaving::PatternLoaded);
 }

@@ -19,6 +19,30 @@ void addListNames(QWidget *dialog)
     // clang-format on
 }
 
+// clang-format off
+const CommandHelp LoadCommands[] = {
+    {"OK",   nullptr, "OK: replaces the universe with the cells of the selected file and closes the "
+                      "dialog; with no file selected it only closes. Shortcut: Return, or a double "
+                      "click on the file."},
+    {"Exit", nullptr, "Exit: closes the dialog without loading. Shortcut: Esc."},
+};
+const CommandHelp SaveCommands[] = {
+    {"OK",   nullptr, "OK: writes the live cells to the named file, .lif added, in the folder shown, "
+                      "and closes the dialog; with no name it only closes. Shortcut: Return."},
+    {"Exit", nullptr, "Exit: closes the dialog without saving. Shortcut: Esc."},
+};
+const KeyHelp LoadKeys[] = {
+    {"Return", "OK: loads the selected file; in the folder list it opens the folder."},
+    {"Esc",    "Exit: closes the dialog without loading."},
+    {"Tab",    "Moves between the folder list, the drives, the files and the buttons."},
+};
+const KeyHelp SaveKeys[] = {
+    {"Return", "OK: saves under the name typed; in the folder list it opens the folder."},
+    {"Esc",    "Exit: closes the dialog without saving."},
+    {"Tab",    "Moves between the name, the folder list, the drives and the buttons."},
+};
+// clang-format on
+
 }  // namespace
 
 void addLoadDialogHelp(QWidget *dialog)
@@ -28,12 +52,7 @@ void addLoadDialogHelp(QWidget *dialog)
     addAccessibleText(dialog, {
         {"File", "Files", "The pattern files (.lif, .rle and .cells) of the folder shown; Return or a double click on one loads it."},
     });
-    addCommandHelp(dialog, {
-        {"OK",   nullptr, "OK: replaces the universe with the cells of the selected file and closes the "
-                          "dialog; with no file selected it only closes. Shortcut: Return, or a double "
-                          "click on the file."},
-        {"Exit", nullptr, "Exit: closes the dialog without loading. Shortcut: Esc."},
-    });
+    addCommandHelp(dialog, LoadCommands);
     // clang-format on
 }
 
@@ -45,10 +64,16 @@ void addSaveDialogHelp(QWidget *dialog)
         {"Text", nullptr, "Nome file (file name): the name to save under, without .lif, which is added; "
                           "Return saves."},
     });
-    addCommandHelp(dialog, {
-        {"OK",   nullptr, "OK: writes the live cells to the named file, .lif added, in the folder shown, "
-                          "and closes the dialog; with no name it only closes. Shortcut: Return."},
-        {"Exit", nullptr, "Exit: closes the dialog without saving. Shortcut: Esc."},
-    });
+    addCommandHelp(dialog, SaveCommands);
     // clang-format on
+}
+
+WindowKeys loadDialogKeys()
+{
+    return {"Load", LoadCommands, LoadKeys};
+}
+
+WindowKeys saveDialogKeys()
+{
+    return {"Salva", SaveCommands, SaveKeys};
 }

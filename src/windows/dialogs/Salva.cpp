@@ -44,8 +44,12 @@ void Salva::folderChanged(const QString &folder)
 void Salva::okClicked()
 {
     QString message;
-    if (!text_->text().isEmpty())
-        message = WritePattern(main_.editableUniverse(), QDir::toNativeSeparators(target_) + QDir::separator()
-                                                              + text_->text() + QStringLiteral(".lif"));
+    if (!text_->text().isEmpty()) {
+        const QString path =
+            QDir::toNativeSeparators(target_) + QDir::separator() + text_->text() + QStringLiteral(".lif");
+        message = WritePattern(main_.editableUniverse(), path);
+        if (message.isEmpty())
+            main_.patternFileUsed(path);
+    }
     leaveWith(message);
 }

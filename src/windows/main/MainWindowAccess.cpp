@@ -16,26 +16,53 @@ const char *const OpenUniverse =
     "cursor, with Shift ten cells; Space toggles the cell under it; Return or the Menu key opens "
     "Espansione, the magnified editor, on it.";
 
+// clang-format off
+const CommandHelp Commands[] = {
+    {"Start",     "F5",     "Start: runs generation after generation until Stop."},
+    {"Fine",      "Esc",    "Stop: ends the run after the generation in progress."},
+    {"Passo",     "F6",     "Step: computes one generation."},
+    {"Configura", nullptr,  "Config: lets the universe be drawn on, and Start and Step be used. "
+                            "Keyboard: Tab to it, then Space."},
+    {"Cancella",  "Ctrl+L", "Clear: kills every cell of the universe; the red frame of Aperto stays."},
+    {"Memo",      "Ctrl+S", "Save: writes the live cells to a .lif file."},
+    {"Carica",    "Ctrl+O", "Load: replaces the universe with the cells of a .lif file."},
+    {"Esci",      "Ctrl+Q", "Exit: ends the program."},
+    {"Bordo0",    nullptr,  "Ciclico (cyclic): the edges wrap around, column 0 neighbours column 180 "
+                            "and row 0 neighbours row 180. Keyboard: Tab to the options, then an arrow key."},
+    {"Bordo1",    nullptr,  "Aperto (open): a dead frame, the outermost cells held dead and drawn red. "
+                            "Keyboard: Tab to the options, then an arrow key."},
+};
+
+// The keys besides the buttons' shortcuts; the window makes their shortcuts.
+const KeyHelp Keys[] = {
+    {"Arrows, Shift+arrows", "Universe: move the keyboard cursor by a cell, with Shift by ten cells."},
+    {"Space",                "Universe: toggles the cell under the cursor."},
+    {"Return, Menu",         "Universe: opens Espansione on the cell under the cursor."},
+    {"Ctrl+Z",               "Undo: back to before the last step (a cell, the zoom window's OK, a load or "
+                             "paste, Clear, Ciclico/Aperto, Step, a whole run)."},
+    {"Ctrl+Shift+Z, Ctrl+Y", "Redo."},
+    {"-",                    "Runs slower: 1000, 300, 100, 30, 10, 3, 1 generations per second."},
+    {"+, =",                 "Runs faster, up to as fast as possible."},
+    {"Ctrl+V",               "Pastes a pattern copied from another program, or a pattern file copied in a "
+                             "file manager, while Load can be clicked."},
+    {"Ctrl+C",               "Copies the live cells as RLE, while Save can be clicked."},
+    {"I",                    "Says what the pattern becomes, without changing the universe, while the "
+                             "universe takes presses or after a run."},
+    {"Ctrl+Shift+C",         "Copies a picture of the universe, 3 pixels a cell, as a PNG."},
+    {"Ctrl+E",               "Exports the universe as a PNG picture, or as an animated GIF of this "
+                             "generation and the next ones (100 unless told)."},
+    {"G",                    "Opens and closes the Population window, the live cells of every generation "
+                             "since the universe was last changed other than by Step or a run."},
+    {"F1",                   "Opens this list of keys."},
+};
+// clang-format on
+
 }  // namespace
 
 void addMainWindowHelp(QWidget *window)
 {
+    addCommandHelp(window, Commands);
     // clang-format off
-    addCommandHelp(window, {
-        {"Start",     "F5",     "Start: runs generation after generation until Stop."},
-        {"Fine",      "Esc",    "Stop: ends the run after the generation in progress."},
-        {"Passo",     "F6",     "Step: computes one generation."},
-        {"Configura", nullptr,  "Config: lets the universe be drawn on, and Start and Step be used. "
-                                "Keyboard: Tab to it, then Space."},
-        {"Cancella",  "Ctrl+L", "Clear: kills every cell of the universe; the red frame of Aperto stays."},
-        {"Memo",      "Ctrl+S", "Save: writes the live cells to a .lif file."},
-        {"Carica",    "Ctrl+O", "Load: replaces the universe with the cells of a .lif file."},
-        {"Esci",      "Ctrl+Q", "Exit: ends the program."},
-        {"Bordo0",    nullptr,  "Ciclico (cyclic): the edges wrap around, column 0 neighbours column 180 "
-                                "and row 0 neighbours row 180. Keyboard: Tab to the options, then an arrow key."},
-        {"Bordo1",    nullptr,  "Aperto (open): a dead frame, the outermost cells held dead and drawn red. "
-                                "Keyboard: Tab to the options, then an arrow key."},
-    });
     addAccessibleText(window, {
         {"Sfondo",     "Universe", CyclicUniverse},
         {"Ascissa",    nullptr,    "Ascissa (abscissa): the column under the pointer or the keyboard cursor."},
@@ -48,4 +75,9 @@ void addMainWindowHelp(QWidget *window)
     QObject::connect(open, &QRadioButton::toggled, surface, [surface](bool isOpen) {
         surface->setAccessibleDescription(QLatin1String(isOpen ? OpenUniverse : CyclicUniverse));
     });
+}
+
+WindowKeys mainWindowKeys()
+{
+    return {"Ondrel", Commands, Keys};
 }

@@ -6,6 +6,12 @@
 #include "Controls.h"
 #include "Espanso.h"
 #include "FastForward.h"
+#include "DialogAccess.h"
+#include "IdentifyCommand.h"
+#include "KeysWindow.h"
+#include "PictureExport.h"
+#include "PopulationWindow.h"
+#include "ZoomWindowAccess.h"
 #include "Legibility.h"
 #include "MainWindowAccess.h"
 #include "PatternInbox.h"
@@ -18,12 +24,16 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QShortcut>
+#include <algorithm>
+#include <bit>
 
 // What the pattern inbox needs of the window: a pattern can come in while
 // "Load" could be clicked and go out while "Save" could.
@@ -39,6 +49,8 @@ public:
         window_.apply(commands::LoadClicked);
         window_.apply(commands::LoadOkWithFile);
     }
+
+    void patternFileUsed(const QString &path) override { window_.patternFileUsed(path); }
 
 private:
     Ondrel &window_;
@@ -63,7 +75,6 @@ Ondrel::Ondrel()
 {
     installWindowRoles();
     setObjectName(QStringLiteral("Ondrel"));
-    setWindowTitle(QStringLiteral("Ondrel"));
     setWindowIcon(appIcon());
     setFixedSize(ClientWidth, ClientHeight);
     useSmallFont(this);
@@ -181,7 +192,7 @@ void Ondrel::addShortcuts()
     inbox_ = std::make_unique<PatternInbox>(*inboxHost_);
     toolsHost_ = std::make_unique<ToolsHost>(*this);
     tools_ = std::make_unique<UniverseTools>(*toolsHost_, *surface_, universe_, UniverseView::Pitch);
-    const auto shortcut = [this](const QKeySequence &keys, void (Ondrel::*slot)()) {
+    const auto shortcut = [this](const QKeySequence &keys, auto slot) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
     };
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &Ondrel::undo);
@@ -193,12 +204,31 @@ void Ondrel::addShortcuts()
     for (const QKeyCombination faster : {Qt::Key_Plus | Qt::NoModifier, Qt::Key_Plus | Qt::ShiftModifier,
                                          Qt::Key_Plus | Qt::KeypadModifier, Qt::Key_Equal | Qt::NoModifier})
         shortcut(QKeySequence(faster), &Ondrel::faster);
+    identify_ = new IdentifyCommand(this);
+    addShortcut(this, QKeySequence(Qt::Key_I), this, [this] { identifyPattern(); });
+    shortcut(QKeySequence(Qt::Key_F1), [this] { keysWindow()->toggle(); });
+    shortcut(QKeySequence(Qt::Key_G), [this] { populationWindow()->toggle(); });
+    pictures_ = new PictureExport(this);
+    const auto colours = [this] { return picture::Colours{surface_->background(), universe_.Color()}; };
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+             [this, colours] { pictures_->copyPicture(universe_.state().cells, universe_.Orlo(), colours()); });
+    addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_E), this, [this, colours] {
+        if (!run_.isRunning())
+            pictures_->exportPicture(universe_.state().cells, universe_.Orlo(), colours());
+    });
 }
 
 Ondrel::~Ondrel() = default;
 
 void Ondrel::startUp()
 {
+    // Every change but a Step or a run starts the population's record anew.
+    editable_.setChangeListener([this] { population_.changed(); });
+    universe_.setGenerationObserver([this](std::int64_t generations, int live) {
+        population_.add(live);
+        if (generationObserver_)
+            generationObserver_(generations, live);
+    });
     universe_.InitUniverse();
     generationCounter_->box()->setText(QStringLiteral("0"));
     zoomWindow()->setTag(QStringLiteral("180"));
@@ -248,6 +278,11 @@ void Ondrel::secondaryWindowClosed(const QWidget *window, Leaving how)
     activateWindow();
 }
 
+void Ondrel::patternFileUsed(const QString &path)
+{
+    title_.set(WindowTitle::File, QFileInfo(path).fileName());
+}
+
 void Ondrel::showCounters(bool details)
 {
     liveCounter_->show(universe_.liveCount());
@@ -294,6 +329,9 @@ void Ondrel::startClicked()
     pointerX_->clear();
     pointerY_->clear();
     const universe::Universe::State beforeRun = universe_.state();
+    // The run counts the cells as it begins; the population starts from that count.
+    universe_.CountCells();
+    population_.begin(universe_.liveCount());
     const bool closeRequested = run_.run();
     history_.record(beforeRun);
     if (closeRequested)
@@ -317,8 +355,9 @@ void Ondrel::stopClicked()
 void Ondrel::stepClicked()
 {
     apply(commands::StepClicked);
-    editable_.willChange();
+    history_.record(universe_.state());  // a step, which the population follows
     universe_.CountCells();
+    population_.begin(universe_.liveCount());
     universe_.NextGeneration();
     showCounters();
 }
@@ -365,6 +404,8 @@ void Ondrel::unloadAll()
     loadDialog_.reset();
     saveDialog_.reset();
     zoomWindow_.reset();
+    keys_.reset();
+    populationWindow_.reset();
 }
 
 // A close request from the window system is the "Exit" command; during a run
@@ -390,14 +431,18 @@ void Ondrel::closeEvent(QCloseEvent *event)
 
 void Ondrel::undo()
 {
-    if (isEnabled() && !run_.isRunning() && history_.undo(universe_))
+    if (isEnabled() && !run_.isRunning() && history_.undo(universe_)) {
+        population_.changed();
         showRestored();
+    }
 }
 
 void Ondrel::redo()
 {
-    if (isEnabled() && !run_.isRunning() && history_.redo(universe_))
+    if (isEnabled() && !run_.isRunning() && history_.redo(universe_)) {
+        population_.changed();
         showRestored();
+    }
 }
 
 // A universe brought back shows its mode in the options too, without the
@@ -407,6 +452,34 @@ void Ondrel::showRestored()
     const QSignalBlocker quiet(borderGroup_);
     border_[universe_.Orlo() != 0 ? 1 : 0]->setChecked(true);
     showCounters();
+}
+
+KeysWindow *Ondrel::keysWindow()
+{
+    if (!keys_)
+        keys_ = std::make_unique<KeysWindow>(
+            this, std::vector<WindowKeys>{mainWindowKeys(), zoomWindowKeys(), loadDialogKeys(), saveDialogKeys(),
+                                          populationWindowKeys()});
+    return keys_.get();
+}
+
+PopulationWindow *Ondrel::populationWindow()
+{
+    if (!populationWindow_)
+        populationWindow_ = std::make_unique<PopulationWindow>(this, population_, [this] {
+            int live = 0;
+            for (const auto &words : universe_.state().cells.w)
+                for (std::uint64_t word : words)
+                    live += std::popcount(word);
+            return live;
+        });
+    return populationWindow_.get();
+}
+
+void Ondrel::identifyPattern()
+{
+    if (!run_.isRunning() && (surface_->isEnabled() || step_->isEnabled()))
+        identify_->start(universe_.state().cells, universe_.Orlo());
 }
 
 void Ondrel::slower()
@@ -426,12 +499,8 @@ void Ondrel::faster()
 void Ondrel::paceChanged()
 {
     const int rate = run_.pace().generationsPerSecond();
-    const QString pace = run_.pace().fastForward() ? QStringLiteral("fast forward")
-                         : rate == 0                ? QString()
-                                                    : QStringLiteral("%1 generations/s").arg(rate);
-    QString title = QStringLiteral("Ondrel");
-    for (const QString &part : {tools_->title(), pace})
-        if (!part.isEmpty())
-            title += QStringLiteral(" \u2013 ") + part;
-    setWindowTitle(title);
+    title_.set(WindowTitle::Pace, run_.pace().fastForward() ? QStringLiteral("fast forward")
+                                  : rate == 0                ? QString()
+                                                             : QStringLiteral("%1 generations/s").arg(rate));
+    title_.set(WindowTitle::Mode, tools_->title());
 }

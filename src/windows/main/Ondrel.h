@@ -6,6 +6,8 @@
 #include "History.h"
 #include "MainWindowLink.h"
 #include "RunLoop.h"
+#include "PopulationHistory.h"
+#include "WindowTitle.h"
 #include "Universe.h"
 #include "UniverseView.h"
 #include "UniverseTools.h"
@@ -23,6 +25,10 @@ class Espanso;
 class Caric;
 class Salva;
 class PatternInbox;
+class IdentifyCommand;
+class KeysWindow;
+class PictureExport;
+class PopulationWindow;
 
 // The main window: the universe on its drawing surface, the eight commands, the
 // two universe options and the four read-outs. It owns the universe and the
@@ -43,6 +49,7 @@ public:
     QWidget *mainWindow() override { return this; }
     void zoomWindowActivated() override;
     void secondaryWindowClosed(const QWidget *window, Leaving how) override;
+    void patternFileUsed(const QString &path) override;
 
     // The universe's mode and colour, and a cell set as the zoom window sets it.
     int Orlo() const { return universe_.Orlo(); }
@@ -72,16 +79,27 @@ public:
     void slower();
     void faster();
     const universe::Pace &pace() const { return run_.pace(); }
+    // I: what the pattern becomes, while the universe takes presses or after a run.
+    void identifyPattern();
+    IdentifyCommand *identifyCommand() const { return identify_; }
+    // F1: the keys of every window.
+    KeysWindow *keysWindow();
+    // Ctrl+Shift+C and Ctrl+E: a picture of the universe, on the clipboard or in a file.
+    PictureExport *pictureExport() const { return pictures_; }
+    // G: the live cells of every generation since the last change other than a step.
+    PopulationWindow *populationWindow();
+    const universe::PopulationHistory &population() const { return population_; }
 
     Espanso *zoomWindow();  // created, hidden, on first use
     Caric *loadDialog() const { return loadDialog_.get(); }  // null until first shown
     Salva *saveDialog() const { return saveDialog_.get(); }
 
     const universe::Universe &universe() const { return universe_; }
-    // Told the counters at the end of every generation, at every pace.
+    // Told the counters at the end of every generation, at every pace,
+    // besides the population the window keeps.
     void setGenerationObserver(universe::Universe::GenerationObserver observer)
     {
-        universe_.setGenerationObserver(std::move(observer));
+        generationObserver_ = std::move(observer);
     }
     Surface *surface() const { return surface_; }
     bool isRunning() const { return run_.isRunning(); }
@@ -145,4 +163,11 @@ private:
     std::unique_ptr<PatternInbox> inbox_;  // goes before its host
     std::unique_ptr<ToolsHost> toolsHost_;
     std::unique_ptr<UniverseTools> tools_;  // goes before its host
+    IdentifyCommand *identify_ = nullptr;
+    std::unique_ptr<KeysWindow> keys_;
+    PictureExport *pictures_ = nullptr;
+    universe::PopulationHistory population_;
+    std::unique_ptr<PopulationWindow> populationWindow_;
+    WindowTitle title_{this};
+    universe::Universe::GenerationObserver generationObserver_;
 };

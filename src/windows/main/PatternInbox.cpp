@@ -131,8 +131,48 @@ void PatternInbox::paste()
 {
     if (!host_.canLoad())
         return;
-    if (const std::optional<QByteArray> text = clipboardPatternText())
+    bool goOn = true;
+    const QString file = copiedFile(goOn);
+    if (!file.isEmpty())
+        loadFile(file);
+    else if (!goOn)
+        return;
+    else if (const std::optional<QByteArray> text = clipboardPatternText())
         loaded(readPatternText(host_.editableUniverse(), *text));
+}
+
+// A pattern file copied in a file manager is offered as its address: it is
+// pasted as the file. Empty when the clipboard holds no such address; goOn
+// false when the clipboard's owner did not answer (which is said) or the
+// wait was cancelled.
+QString PatternInbox::copiedFile(bool &goOn)
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    QList<QUrl> urls;
+    const SelectionTransfer transfer = clipboard->ownsClipboard()
+                                           ? SelectionTransfer{}
+                                           : fetchOffered("CLIPBOARD", {"text/uri-list"}, MaxDroppedAddressBytes);
+    switch (transfer.status) {
+    case SelectionTransfer::Received:
+        urls = urlsOf(transfer.bytes);
+        break;
+    case SelectionTransfer::Unavailable:
+        if (clipboard->mimeData() && clipboard->mimeData()->hasUrls())
+            urls = clipboard->mimeData()->urls();
+        break;
+    case SelectionTransfer::Silent:
+        showWarning(host_.window(), QStringLiteral("Cannot paste: %1.").arg(transferProblem(transfer)));
+        goOn = false;
+        return {};
+    case SelectionTransfer::Cancelled:
+        goOn = false;
+        return {};
+    default:
+        break;
+    }
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return {};
+    return pathFromBytes(QByteArray::fromPercentEncoding(urls.first().path(QUrl::FullyEncoded).toLatin1()));
 }
 
 std::optional<QByteArray> PatternInbox::clipboardPatternText()
@@ -177,8 +217,11 @@ void PatternInbox::loadFile(const QString &path)
     LoadProgress progress(host_.window(), QStringLiteral("Loading %1").arg(readablePath(fileNameOf(path))));
     bool cancelled = false;
     const QString message = ReadPattern(host_.editableUniverse(), path, &progress, &cancelled);
-    if (!cancelled)
-        loaded(message);
+    if (cancelled)
+        return;
+    if (message.isEmpty())
+        host_.patternFileUsed(path);
+    loaded(message);
 }
 
 void PatternInbox::loaded(const QString &message)

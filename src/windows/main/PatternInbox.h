@@ -29,6 +29,8 @@ public:
         virtual bool canSave() const = 0;
         // A pattern came in: the command states of "Load" and its OK follow.
         virtual void patternLoaded() = 0;
+        // The pattern came from the file at `path`.
+        virtual void patternFileUsed(const QString &path) = 0;
 
     protected:
         ~Host() = default;
@@ -48,6 +50,7 @@ protected:
 
 private:
     void dropped(const QList<QUrl> &urls);
+    QString copiedFile(bool &goOn);
     // Another program's data, the window answering meanwhile.
     SelectionTransfer fetchOffered(const QByteArray &selection, const QList<QByteArray> &forms, qint64 maxBytes);
     // A refused pattern changes nothing and says why.

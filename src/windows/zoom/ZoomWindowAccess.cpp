@@ -4,33 +4,48 @@
 
 #include <QWidget>
 
+namespace {
+
+// Return and Escape are the window's own keys, not shortcuts: a control
+// that uses Return itself keeps it.
+// clang-format off
+const CommandHelp Commands[] = {
+    {"FlipH",    nullptr,      "Flip O (flip across): mirrors the square left-right."},
+    {"FlipV",    nullptr,      "Flip V (flip down): mirrors the square top-bottom."},
+    {"Copia",    nullptr,      "Copia (copy): copies the square, for Incolla."},
+    {"Incolla",  nullptr,      "Incolla (paste): pastes the square copied with Copia."},
+    {"Ruota",    nullptr,      "Ruota (turn): mirrors the square about its main diagonal, "
+                               "top left to bottom right."},
+    {"Inverti",  nullptr,      "Inverti (invert): inverts every cell of the square, live to dead "
+                               "and dead to live."},
+    {"Clear",    nullptr,      "Clear: kills every cell of the square."},
+    {"Exit",     nullptr,      "Exit: closes the window without writing the square back. Shortcut: Esc."},
+    {"OK",       nullptr,      "OK: writes the square back into the universe and closes the window. "
+                               "Shortcut: Return."},
+    {"Freccia0", "Ctrl+Up",    "Shift up: moves every cell of the square up by one; the top row "
+                               "is lost and a dead row comes in."},
+    {"Freccia1", "Ctrl+Down",  "Shift down: moves every cell of the square down by one; the bottom "
+                               "row is lost and a dead row comes in."},
+    {"Freccia2", "Ctrl+Left",  "Shift left: moves every cell of the square left by one; the left "
+                               "column is lost and a dead column comes in."},
+    {"Freccia3", "Ctrl+Right", "Shift right: moves every cell of the square right by one; the right "
+                               "column is lost and a dead column comes in."},
+};
+
+const KeyHelp Keys[] = {
+    {"Arrows, Shift+arrows", "Square: move the keyboard cursor by a square, with Shift by ten squares."},
+    {"Space",                "Square: toggles the square under the cursor; on an arrow, presses it."},
+    {"Return",               "OK: writes the square back into the universe and closes the window."},
+    {"Esc",                  "Exit: closes the window without writing the square back."},
+};
+// clang-format on
+
+}  // namespace
+
 void addZoomWindowHelp(QWidget *window)
 {
-    // Return and Escape are the window's own keys, not shortcuts: a control
-    // that uses Return itself keeps it.
+    addCommandHelp(window, Commands);
     // clang-format off
-    addCommandHelp(window, {
-        {"FlipH",    nullptr,      "Flip O (flip across): mirrors the square left-right."},
-        {"FlipV",    nullptr,      "Flip V (flip down): mirrors the square top-bottom."},
-        {"Copia",    nullptr,      "Copia (copy): copies the square, for Incolla."},
-        {"Incolla",  nullptr,      "Incolla (paste): pastes the square copied with Copia."},
-        {"Ruota",    nullptr,      "Ruota (turn): mirrors the square about its main diagonal, "
-                                   "top left to bottom right."},
-        {"Inverti",  nullptr,      "Inverti (invert): inverts every cell of the square, live to dead "
-                                   "and dead to live."},
-        {"Clear",    nullptr,      "Clear: kills every cell of the square."},
-        {"Exit",     nullptr,      "Exit: closes the window without writing the square back. Shortcut: Esc."},
-        {"OK",       nullptr,      "OK: writes the square back into the universe and closes the window. "
-                                   "Shortcut: Return."},
-        {"Freccia0", "Ctrl+Up",    "Shift up: moves every cell of the square up by one; the top row "
-                                   "is lost and a dead row comes in."},
-        {"Freccia1", "Ctrl+Down",  "Shift down: moves every cell of the square down by one; the bottom "
-                                   "row is lost and a dead row comes in."},
-        {"Freccia2", "Ctrl+Left",  "Shift left: moves every cell of the square left by one; the left "
-                                   "column is lost and a dead column comes in."},
-        {"Freccia3", "Ctrl+Right", "Shift right: moves every cell of the square right by one; the right "
-                                   "column is lost and a dead column comes in."},
-    });
     addAccessibleText(window, {
         {"Espanso",  nullptr,       "Espansione (magnification): the magnified editor of 25 x 25 cells "
                                     "of the universe around the one it was opened on."},
@@ -48,4 +63,9 @@ void addZoomWindowHelp(QWidget *window)
                                     "pointer or the keyboard cursor."},
     });
     // clang-format on
+}
+
+WindowKeys zoomWindowKeys()
+{
+    return {"Espansione", Commands, Keys};
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+// A window that works beside the main window instead of taking over from it:
+// the list of keys and the population plot. The main window stays usable
+// while it is shown. Like the secondary windows it is a dialog transient for
+// the main window, so that a window manager keeps it above it, and asks for
+// no control box; Escape or a close request hide it.
+class ToolWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    void setVisible(bool visible) override;
+    // Shows the window when hidden, hides it when shown; a window shown
+    // without activating leaves the keyboard with the main window.
+    void toggle();
+
+protected:
+    ToolWindow(QWidget *mainWindow, const QString &caption);
+
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QWidget *mainWindow_;
+    bool placed_ = false;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "CommandHelp.h"
+#include "ToolWindow.h"
+
+#include <vector>
+
+class QTextBrowser;
+
+// The list of every key of every window (F1), made from the tables the
+// windows make their shortcuts and tooltips from.
+class KeysWindow : public ToolWindow {
+    Q_OBJECT
+
+public:
+    KeysWindow(QWidget *mainWindow, const std::vector<WindowKeys> &windows);
+
+    // The list as the window shows it: a line a key, "keys<TAB>what it does",
+    // under a line with each window's caption.
+    QString text() const;
+
+private:
+    QTextBrowser *list_;
+};

@@ -1,0 +1,104 @@
+#include "PictureExport.h"
+
+#include "Controls.h"
+#include "PatternTransfer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMimeData>
+#include <QStandardPaths>
+
+namespace {
+
+const QString PngFilter = QStringLiteral("PNG picture (*.png)");
+const QString GifFilter = QStringLiteral("Animated GIF (*.gif)");
+
+}  // namespace
+
+PictureExport::PictureExport(QWidget *window) : QObject(window), window_(window) {}
+
+void PictureExport::copyPicture(const universe::Bits &cells, int orlo, const picture::Colours &colours)
+{
+    const QImage image = picture::universePicture(cells, orlo, colours);
+    const std::string png = picture::pngFile(image);
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), QByteArray(png.data(), qsizetype(png.size())));
+    data->setImageData(image);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void PictureExport::exportPicture(const universe::Bits &cells, int orlo, const picture::Colours &colours)
+{
+    if (fileDialog_ || framesDialog_)
+        return;
+    cells_ = cells;
+    orlo_ = orlo;
+    colours_ = colours;
+    auto *dialog = new QFileDialog(window_, QStringLiteral("Export a picture"),
+                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                   PngFilter + QStringLiteral(";;") + GifFilter);
+    dialog->setObjectName(QStringLiteral("ExportDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->selectFile(QStringLiteral("universe.png"));
+    // The name follows the type chosen.
+    connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
+        dialog->setDefaultSuffix(filter == GifFilter ? QStringLiteral("gif") : QStringLiteral("png"));
+    });
+    dialog->setDefaultSuffix(QStringLiteral("png"));
+    connect(dialog, &QFileDialog::fileSelected, this, &PictureExport::fileChosen);
+    fileDialog_ = dialog;
+    dialog->open();
+}
+
+void PictureExport::fileChosen(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("gif")) {
+        if (suffix != QLatin1String("png")) {
+            showWarning(window_, QStringLiteral("Cannot export \"%1\": a picture is saved as .png, an animation "
+                                                "as .gif.")
+                                     .arg(QFileInfo(path).fileName()));
+            return;
+        }
+        write(path, 0);
+        return;
+    }
+    auto *dialog = new QInputDialog(window_);
+    dialog->setObjectName(QStringLiteral("FramesDialog"));
+    dialog->setWindowTitle(QStringLiteral("Export an animation"));
+    dialog->setLabelText(QStringLiteral("The current generation and how many more?"));
+    dialog->setInputMode(QInputDialog::IntInput);
+    dialog->setIntRange(1, MaxFrames);
+    dialog->setIntValue(DefaultFrames);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QInputDialog::intValueSelected, this, [this, path](int generations) { write(path, generations); });
+    framesDialog_ = dialog;
+    dialog->open();
+}
+
+void PictureExport::write(const QString &path, int generations)
+{
+    std::string bytes;
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("gif")) {
+        picture::Animation animation(colours_, FrameDelayMs);
+        universe::Bits cells = cells_, next;
+        animation.addFrame(cells, orlo_);
+        for (int g = 0; g < generations; ++g) {
+            universe::nextGeneration(cells, orlo_, next);
+            cells = next;
+            animation.addFrame(cells, orlo_);
+        }
+        bytes = animation.finish();
+    } else {
+        bytes = picture::pngFile(picture::universePicture(cells_, orlo_, colours_));
+    }
+    const QString message = bytes.empty()
+        ? QStringLiteral("Cannot save \"%1\": the picture could not be made.").arg(path)
+        : writeFile(path, bytes);
+    if (!message.isEmpty())
+        showWarning(window_, message);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+class QWidget;
+
+// The main window's title, put together from its parts in a fixed order:
+// "Ondrel – glider.rle – paste (or) – 10 generations/s". A part with no text is left out,
+// so a window with none is titled "Ondrel".
+class WindowTitle {
+public:
+    enum Part {
+        File,  // the name of the file last loaded, saved or pasted from
+        Mode,  // a way of working the window is in: a paste, a selection
+        Pace,  // a pace that is not the fastest
+        PartCount
+    };
+
+    explicit WindowTitle(QWidget *window);
+
+    void set(Part part, const QString &text);
+    QString text() const;
+
+private:
+    QWidget *window_;
+    std::array<QString, PartCount> parts_;
+};

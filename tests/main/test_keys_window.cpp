@@ -1,0 +1,122 @@
+// F1: the list of every key of every window, against the shortcuts the
+// windows really have.
+
+#include "Caric.h"
+#include "Espanso.h"
+#include "KeysWindow.h"
+#include "MainWindowDriver.h"
+#include "PopulationWindow.h"
+#include "Salva.h"
+
+#include <QShortcut>
+#include <QtTest>
+
+namespace {
+
+// The list's lines under each window's caption: caption -> "keys<TAB>what".
+QMap<QString, QStringList> sections(const QString &text)
+{
+    QMap<QString, QStringList> found;
+    QString caption;
+    QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        if (!line.contains('\t')) {
+            caption = line;
+            found[caption];
+        } else {
+            found[caption] << line;
+        }
+    }
+    return found;
+}
+
+// The keys of a line as the list names them: "Ctrl+Shift+Z, Ctrl+Y".
+QStringList keysOf(const QStringList &lines)
+{
+    QStringList keys;
+    for (const QString &line : lines)
+        keys << line.section('\t', 0, 0).split(QStringLiteral(", "));
+    return keys;
+}
+
+// A shortcut as the list names it; a key typed with Shift or on the keypad
+// ("+" is Shift with "=" on most keyboards) is the key itself.
+QString nameOf(QKeySequence keys)
+{
+    QKeyCombination combination = keys[0];
+    Qt::KeyboardModifiers modifiers = combination.keyboardModifiers() & ~Qt::KeypadModifier;
+    const Qt::Key key = combination.key();
+    if (key < Qt::Key_A || key > Qt::Key_Z)
+        if (key < Qt::Key_Escape && key != Qt::Key_Space)
+            modifiers &= ~Qt::ShiftModifier;
+    return QKeySequence(QKeyCombination(modifiers, key)).toString(QKeySequence::NativeText);
+}
+
+}  // namespace
+
+class KeysWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void f1OpensTheListBesideAUsableMainWindow()
+    {
+        Ondrel window;
+        MainWindowDriver ui{window};
+        QVERIFY(ui.showActive());
+        QTest::keyClick(&window, Qt::Key_F1);
+        KeysWindow *keys = window.keysWindow();
+        QTRY_VERIFY(keys->isVisible());
+        QCOMPARE(keys->windowTitle(), QStringLiteral("Keys"));
+        QVERIFY(window.isEnabled());
+        ui.click("Configura");
+        ui.pressCell(10, 10);
+        QVERIFY(ui.live(10, 10));
+        QVERIFY(keys->isVisible());
+        // Escape where the user types, in the list.
+        QApplication::setActiveWindow(keys);
+        QVERIFY(QTest::qWaitForWindowActive(keys));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : keys, Qt::Key_Escape);
+        QVERIFY(!keys->isVisible());
+    }
+
+    // Every shortcut every window has is in the list, under that window.
+    void listsEveryShortcut()
+    {
+        Ondrel window;
+        MainWindowDriver ui{window};
+        QVERIFY(ui.showActive());
+        QTest::keyClick(&window, Qt::Key_F1);
+        const QMap<QString, QStringList> listed = sections(window.keysWindow()->text());
+        QVERIFY2(listed.size() >= 5, qPrintable(QStringList(listed.keys()).join(',')));
+
+        ui.click("Carica");
+        window.loadDialog()->hide();
+        window.secondaryWindowClosed(window.loadDialog(), MainWindowLink::Leaving::Closed);
+        ui.click("Memo");
+        window.saveDialog()->hide();
+        window.secondaryWindowClosed(window.saveDialog(), MainWindowLink::Leaving::Closed);
+        const QList<QPair<QString, QWidget *>> windows = {{"Ondrel", &window},
+                                                          {"Espansione", window.zoomWindow()},
+                                                          {"Load", window.loadDialog()},
+                                                          {"Salva", window.saveDialog()},
+                                                          {"Population", static_cast<QWidget *>(window.populationWindow())}};
+        int shortcuts = 0;
+        for (const auto &[caption, widget] : windows) {
+            QVERIFY2(listed.contains(caption), qPrintable(caption));
+            const QStringList keys = keysOf(listed[caption]);
+            for (QShortcut *shortcut : widget->findChildren<QShortcut *>(Qt::FindDirectChildrenOnly)) {
+                const QString name = nameOf(shortcut->key());
+                QVERIFY2(keys.contains(name), qPrintable(caption + ": " + name + " not in " + keys.join(" | ")));
+                ++shortcuts;
+            }
+        }
+        QVERIFY(shortcuts >= 20);
+        // A window's own keys, which are no shortcuts, are listed too.
+        for (const QString &caption : {"Espansione", "Load", "Salva", "Population", "Keys"})
+            QVERIFY2(keysOf(listed[caption]).contains("Esc"), qPrintable(caption));
+    }
+};
+
+QTEST_MAIN(KeysWindowTest)
+#include "test_keys_window.moc"

@@ -1,0 +1,183 @@
+// Pictures of the universe out of the main window: Ctrl+Shift+C puts a PNG on
+// the clipboard, Ctrl+E saves a PNG or an animated GIF. Each pixel is checked
+// against the engine's cells.
+
+#include "Controls.h"
+#include "MainWindowDriver.h"
+#include "PictureExport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Picture {
+    int left = 0, top = 0;
+    QStringList rows;
+};
+
+// Where `image` differs from the cells of `u` drawn 3 pixels a cell: the
+// live cells in the universe's colour, the open frame red, the rest `background`.
+QString differences(const QImage &image, const universe::Universe &u, QColor background)
+{
+    if (image.size() != QSize(543, 543))
+        return QStringLiteral("size %1 x %2").arg(image.width()).arg(image.height());
+    const QRgb live = toQColor(u.Color()).rgb();
+    const QRgb frame = toQColor(universe::FrameColor).rgb();
+    for (int x = 0; x <= universe::Last; ++x)
+        for (int y = 0; y <= universe::Last; ++y) {
+            const QRgb expected = u.Grid(x, y)                         ? live
+                : u.Orlo() == 1 && universe::onFrame(x, y) ? frame
+                                                           : background.rgb();
+            for (int px = 0; px < 3; ++px)
+                for (int py = 0; py < 3; ++py)
+                    if ((image.pixel(3 * x + px, 3 * y + py) | 0xff000000) != expected)
+                        return QStringLiteral("cell %1, %2").arg(x).arg(y);
+        }
+    return {};
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Picture)
+
+class PictureExportTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Ondrel> window_;
+    std::unique_ptr<MainWindowDriver> ui_;
+    QTemporaryDir folder_;
+
+    void draw(const Picture &picture) const
+    {
+        for (int y = 0; y < picture.rows.size(); ++y)
+            for (int x = 0; x < picture.rows[y].size(); ++x)
+                if (picture.rows[y][x] == 'O')
+                    ui_->pressCell(picture.left + x, picture.top + y);
+    }
+    // The name chosen in the dialog, and its Save button.
+    static void typeFileName(QFileDialog *dialog, const QString &path)
+    {
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    }
+    QColor background() const { return ui_->surface()->background(); }
+
+    // Ctrl+E, the file named in the save dialog; for a GIF, the number of generations.
+    void exportAs(const QString &path, int generations = -1)
+    {
+        QTest::keyClick(window_.get(), Qt::Key_E, Qt::ControlModifier);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = window_->pictureExport()->fileDialog()) && dialog->isVisible());
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        typeFileName(dialog, path);
+        if (generations < 0)
+            return;
+        QInputDialog *frames = nullptr;
+        QTRY_VERIFY((frames = window_->pictureExport()->framesDialog()) && frames->isVisible());
+        QCOMPARE(frames->intValue(), 100);
+        frames->setIntValue(generations);
+        frames->accept();
+    }
+
+private slots:
+    void init()
+    {
+        window_ = std::make_unique<Ondrel>();
+        ui_ = std::make_unique<MainWindowDriver>(MainWindowDriver{*window_});
+        QVERIFY(ui_->showActive());
+        QVERIFY(folder_.isValid());
+    }
+    void cleanup()
+    {
+        ui_.reset();
+        window_.reset();
+    }
+
+    void clipboardHoldsTheUniverse_data()
+    {
+        QTest::addColumn<Picture>("picture");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("generations");
+        QTest::newRow("empty") << Picture{} << 0 << 0;
+        QTest::newRow("glider") << Picture{89, 89, {".O.", "..O", "OOO"}} << 0 << 0;
+        QTest::newRow("open, with its frame") << Picture{1, 1, {"OO", "OO"}} << 1 << 0;
+        QTest::newRow("across the seams, after a run") << Picture{178, 178, {".O.", "..O", "OOO"}} << 0 << 30;
+    }
+    void clipboardHoldsTheUniverse()
+    {
+        QFETCH(Picture, picture);
+        QFETCH(int, mode);
+        QFETCH(int, generations);
+        ui_->click("Configura");
+        if (mode)
+            ui_->clickOption(1);
+        draw(picture);
+        if (generations)
+            ui_->runFor(generations);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(window_.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        const QMimeData *data = QApplication::clipboard()->mimeData();
+        QVERIFY(data && data->hasFormat("image/png"));
+        QCOMPARE(data->data("image/png").left(8), QByteArray("\x89PNG\r\n\x1a\n"));
+        const QImage image = QImage::fromData(data->data("image/png"), "PNG");
+        QCOMPARE(differences(image, window_->universe(), background()), QString());
+        QCOMPARE(ui_->liveCells().isEmpty(), picture.rows.isEmpty());
+    }
+
+    void exportsAPicture()
+    {
+        ui_->click("Configura");
+        ui_->clickOption(1);
+        draw({60, 70, {"OOO"}});
+        const QString path = folder_.filePath("blinker.png");
+        exportAs(path);
+        QTRY_VERIFY(QFile::exists(path));
+        QCOMPARE(differences(QImage(path, "PNG"), window_->universe(), background()), QString());
+    }
+
+    // Frame k is the universe k generations on, as Step makes it.
+    void exportsAnAnimation()
+    {
+        ui_->click("Configura");
+        draw({179, 88, {".O.", "..O", "OOO"}});
+        const universe::Universe::State before = window_->universe().state();
+        const QString path = folder_.filePath("glider.gif");
+        exportAs(path, 5);
+        QTRY_VERIFY(QFile::exists(path));
+        QVERIFY(window_->universe().state() == before);
+
+        QImageReader reader(path, "GIF");
+        QVERIFY2(reader.canRead(), qPrintable(reader.errorString()));
+        QCOMPARE(reader.imageCount(), 6);
+        for (int k = 0; k <= 5; ++k) {
+            const QImage frame = reader.read();
+            QCOMPARE(reader.nextImageDelay(), 50);
+            QCOMPARE(differences(frame, window_->universe(), background()), QString());
+            ui_->click("Passo");
+        }
+    }
+
+    // A name that is neither a picture nor an animation is refused with a reason.
+    void refusesAnotherType()
+    {
+        const QString path = folder_.filePath("universe.txt");
+        QTest::keyClick(window_.get(), Qt::Key_E, Qt::ControlModifier);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = window_->pictureExport()->fileDialog()));
+        dialog->setDefaultSuffix(QString());
+        typeFileName(dialog, path);
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = window_->findChild<QMessageBox *>()));
+        QVERIFY2(box->text().contains("universe.txt"), qPrintable(box->text()));
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_MAIN(PictureExportTest)
+#include "test_picture_export.moc"

@@ -1,0 +1,237 @@
+// "Population" (G): the live cells of every generation since the last change
+// other than Step or a run, checked against the engine's own evolution.
+
+#include "MainWindowDriver.h"
+#include "PopulationWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <bit>
+
+namespace {
+
+const QStringList RPentomino = {".OO", "OO.", ".O."};
+
+int liveCells(const universe::Bits &cells)
+{
+    int live = 0;
+    for (const auto &words : cells.w)
+        for (std::uint64_t word : words)
+            live += std::popcount(word);
+    return live;
+}
+
+// The CSV the engine's own evolution of `cells` gives for generations 0 to `last`.
+QString engineCsv(universe::Bits cells, int orlo, int last)
+{
+    QString csv = QStringLiteral("generation,cells\n");
+    universe::Bits next;
+    for (int g = 0; g <= last; ++g) {
+        csv += QStringLiteral("%1,%2\n").arg(g).arg(liveCells(cells));
+        universe::nextGeneration(cells, orlo, next);
+        cells = next;
+    }
+    return csv;
+}
+
+}  // namespace
+
+class PopulationWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Ondrel> window_;
+    std::unique_ptr<MainWindowDriver> ui_;
+
+    void draw(int left, int top, const QStringList &rows) const
+    {
+        for (int y = 0; y < rows.size(); ++y)
+            for (int x = 0; x < rows[y].size(); ++x)
+                if (rows[y][x] == 'O')
+                    ui_->pressCell(left + x, top + y);
+    }
+    PopulationWindow *openPopulation() const
+    {
+        QTest::keyClick(window_.get(), Qt::Key_G);
+        // The user goes on in the main window (the offscreen platform
+        // activates every window it shows).
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(window_->populationWindow())); }();
+        QTest::qWait(20);
+        QApplication::setActiveWindow(window_.get());
+        [&] { QVERIFY(QTest::qWaitForWindowActive(window_.get())); }();
+        return window_->populationWindow();
+    }
+    int lastGeneration() const { return int(window_->populationWindow()->csv().count('\n')) - 2; }
+
+private slots:
+    void init()
+    {
+        window_ = std::make_unique<Ondrel>();
+        ui_ = std::make_unique<MainWindowDriver>(MainWindowDriver{*window_});
+        QVERIFY(ui_->showActive());
+    }
+    void cleanup()
+    {
+        ui_.reset();
+        window_.reset();
+    }
+
+    // G opens and closes it; the main window stays usable, also for a run.
+    void opensBesideAUsableMainWindow()
+    {
+        PopulationWindow *population = openPopulation();
+        QVERIFY(population->isVisible());
+        QCOMPARE(population->windowTitle(), QStringLiteral("Population"));
+        QVERIFY(window_->isEnabled());
+        ui_->click("Configura");
+        ui_->pressCell(90, 90);
+        QVERIFY(ui_->live(90, 90));
+        QCOMPARE(population->csv(), QStringLiteral("generation,cells\n0,1\n"));
+        QTest::keyClick(window_.get(), Qt::Key_G);
+        QVERIFY(!population->isVisible());
+        QTest::keyClick(window_.get(), Qt::Key_G);
+        QVERIFY(population->isVisible());
+        QApplication::setActiveWindow(population);
+        QVERIFY(QTest::qWaitForWindowActive(population));
+        QTest::keyClick(population, Qt::Key_G);
+        QVERIFY(!population->isVisible());
+    }
+
+    // Steps and runs one after another make one record, generation by
+    // generation as the engine counts them, with the window open or closed.
+    void followsStepsAndRuns_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("cyclic, shown") << 0 << true;
+        QTest::newRow("open, shown") << 1 << true;
+        QTest::newRow("cyclic, hidden") << 0 << false;
+    }
+    void followsStepsAndRuns()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, open);
+        ui_->click("Configura");
+        if (mode)
+            ui_->clickOption(1);
+        draw(89, 89, RPentomino);
+        const universe::Bits start = window_->universe().state().cells;
+        if (open)
+            openPopulation();
+        ui_->click("Passo");
+        ui_->click("Passo");
+        ui_->runFor(300);
+        ui_->click("Passo");
+        ui_->runFor(150);
+        PopulationWindow *population = window_->populationWindow();
+        const int last = lastGeneration();
+        QVERIFY2(last >= 453, qPrintable(QString::number(last)));
+        QCOMPARE(population->csv(), engineCsv(start, mode, last));
+        // The last line is the universe as it is now.
+        QCOMPARE(population->csv().section('\n', -2, -2),
+                 QStringLiteral("%1,%2").arg(last).arg(liveCells(window_->universe().state().cells)));
+    }
+
+    // Any other change starts the record again from the universe it leaves.
+    void startsAgainAfterAChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a cell pressed") << "press";
+        QTest::newRow("Clear") << "clear";
+        QTest::newRow("Aperto") << "open";
+        QTest::newRow("a paste") << "paste";
+        QTest::newRow("undo") << "undo";
+    }
+    void startsAgainAfterAChange()
+    {
+        QFETCH(QString, change);
+        ui_->click("Configura");
+        draw(89, 89, RPentomino);
+        PopulationWindow *population = openPopulation();
+        ui_->runFor(50);
+        QVERIFY(lastGeneration() >= 50);
+        ui_->click("Configura");  // the universe takes presses again
+        QVERIFY(lastGeneration() >= 50);
+        if (change == "press") {
+            ui_->pressCell(10, 10);
+        } else if (change == "clear") {
+            ui_->click("Cancella");
+        } else if (change == "open") {
+            ui_->clickOption(1);
+        } else if (change == "paste") {
+            QApplication::clipboard()->setText(QStringLiteral("x = 3, y = 1\n3o!\n"));
+            QTest::keyClick(window_.get(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
+        }
+        const int live = liveCells(window_->universe().state().cells);
+        QCOMPARE(population->csv(), QStringLiteral("generation,cells\n0,%1\n").arg(live));
+        if (change == "clear")
+            return;
+        ui_->click("Passo");
+        QCOMPARE(lastGeneration(), 1);
+    }
+
+    // Ctrl+C in the window: the CSV with the plot as a picture; Ctrl+S saves the CSV.
+    void copiesAndSavesTheData()
+    {
+        ui_->click("Configura");
+        draw(89, 89, RPentomino);
+        PopulationWindow *population = openPopulation();
+        ui_->runFor(40);
+        // The user clicks into the Population window.
+        population->activateWindow();
+        QApplication::setActiveWindow(population);
+        QTRY_VERIFY(population->isActiveWindow());
+        QApplication::clipboard()->clear();
+        QTest::keyClick(population, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData *data = QApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->text(), population->csv());
+        QVERIFY(data->text().startsWith("generation,cells\n0,5\n"));
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        QCOMPARE(image.size(), population->plot()->size() * population->devicePixelRatio());
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QTest::keyClick(population, Qt::Key_S, Qt::ControlModifier);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = population->saveDialog()) && dialog->isVisible());
+        const QString path = folder.filePath("r-pentomino.csv");
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        QFile file(path);
+        QTRY_VERIFY(file.exists());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(file.readAll()), population->csv());
+    }
+
+    // The value under the pointer: the plot's left end is generation 0.
+    void showsTheValueUnderThePointer()
+    {
+        ui_->click("Configura");
+        draw(89, 89, RPentomino);
+        PopulationWindow *population = openPopulation();
+        QVERIFY(QTest::qWaitForWindowExposed(population));
+        ui_->runFor(100);
+        QTRY_VERIFY(population->valueShown().startsWith("now generation"));
+        QWidget *plot = population->plot();
+        // Side by side, so that the pointer is over the plot alone.
+        window_->move(0, 0);
+        population->move(window_->frameGeometry().right() + 10, 0);
+        // The pointer comes in from a neighbouring pixel: the first move only enters.
+        QTest::mouseMove(plot, QPoint(65, plot->height() / 2));
+        QTest::mouseMove(plot, QPoint(64, plot->height() / 2));
+        QTRY_COMPARE(population->valueShown(), QStringLiteral("generation 0: 5 cells"));
+        QTest::mouseMove(plot, QPoint(plot->width() - 29, plot->height() / 2));
+        const QString last = population->csv().section('\n', -2, -2);
+        QTRY_COMPARE(population->valueShown(),
+                     QStringLiteral("generation %1: %2 cells").arg(last.section(',', 0, 0), last.section(',', 1)));
+    }
+};
+
+QTEST_MAIN(PopulationWindowTest)
+#include "test_population_window.moc"
