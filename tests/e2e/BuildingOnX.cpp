@@ -5,10 +5,10 @@
 // selection dragged with the mouse, cleared, and filled at random. Every check
 // reads the screen's pixels.
 
-#include "UniverseOnScreen.h"
+#include "Layout.h"
+#include "ProgramOnX.h"
 #include "XSession.h"
 
-#include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,8 +18,7 @@
 
 namespace {
 
-using Cells = universeOnScreen::Cells;
-using universeOnScreen::Side;
+constexpr int Side = 181;
 
 Cells glider(int left, int top)
 {
@@ -38,38 +37,27 @@ private slots:
     void initTestCase();
     void gliderPastedAtThePointerWrapsTurnsAndUndoes();
     void selectionDraggedClearedAndFilled();
-    void cleanupTestCase();
 
 private:
-    // Waits until the screen shows exactly these cells; what it shows otherwise.
-    QString waitForCells(const Cells &cells);
-    QPoint cellOnScreen(int x, int y) const { return universeOnScreen::cellCentre(origin_, x, y); }
+    QPoint cellOnScreen(int x, int y) const { return program_.toScreen(QPointF(layout::cellCentre(x, y))); }
     bool pointAt(int x, int y);
     bool xdotool(const QStringList &args) { return x_.run(QStringLiteral("xdotool"), args); }
 
     XSession x_;
+    ProgramOnX program_{x_, QStringLiteral("building")};
     QTemporaryDir dir_;
-    std::unique_ptr<QProcess> program_;
-    unsigned long main_ = 0;
-    QPoint origin_;
 };
 
 void BuildingOnX::initTestCase()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
         QSKIP("xclip is not installed (scripts/setup installs it)");
-    const QByteArray program = qgetenv("ONDREL_E2E_PROGRAM");
-    QVERIFY2(!program.isEmpty(), "ONDREL_E2E_PROGRAM names no program");
     QVERIFY(dir_.isValid());
     QString error;
     QVERIFY2(x_.start(QSize(1280, 1024), &error), qPrintable(error));
-    program_ = x_.launch(QString::fromLocal8Bit(program), x_.environment());
-    QVERIFY2(program_->waitForStarted(5000), qPrintable(program_->errorString()));
-    main_ = x_.waitForWindow(QStringLiteral("Ondrel"), 15000);
-    QVERIFY2(main_, "no window named Ondrel appeared");
-    QVERIFY(x_.focus(main_));
-    origin_ = x_.geometry(main_).topLeft();
-    QVERIFY(x_.click(origin_ + QPoint(116, 596), 1));  // Config
+    const QString started = program_.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    QVERIFY(program_.click("main.config"));
 
     const QString file = dir_.filePath(QStringLiteral("glider.rle"));
     QFile out(file);
@@ -78,11 +66,6 @@ void BuildingOnX::initTestCase()
     out.close();
     QVERIFY(x_.run(QStringLiteral("xclip"),
                    {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), file}));
-}
-
-QString BuildingOnX::waitForCells(const Cells &cells)
-{
-    return universeOnScreen::waitForCells(x_, origin_, cells);
 }
 
 bool BuildingOnX::pointAt(int x, int y)
@@ -98,10 +81,10 @@ void BuildingOnX::gliderPastedAtThePointerWrapsTurnsAndUndoes()
     QVERIFY(x_.key(QStringLiteral("ctrl+shift+v")));
     QVERIFY(pointAt(179, 179));
     QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-    QString shown = waitForCells(glider(179, 179));
+    QString shown = program_.waitForCells(QStringLiteral("pasted-across-the-corner"), glider(179, 179));
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
     QVERIFY(x_.key(QStringLiteral("ctrl+z")));
-    shown = waitForCells({});
+    shown = program_.waitForCells(QStringLiteral("undone"), {});
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 
     // Turned clockwise with the key typed as ">" (Shift and the period key).
@@ -110,7 +93,7 @@ void BuildingOnX::gliderPastedAtThePointerWrapsTurnsAndUndoes()
     QVERIFY(x_.key(QStringLiteral("greater")));
     QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     const Cells turned{{12, 21}, {11, 22}, {10, 20}, {10, 21}, {10, 22}};
-    shown = waitForCells(turned);
+    shown = program_.waitForCells(QStringLiteral("turned"), turned);
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 
     // A glider, then the same in Xor mode (M twice) on it: every paste starts
@@ -120,13 +103,13 @@ void BuildingOnX::gliderPastedAtThePointerWrapsTurnsAndUndoes()
     QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     Cells both = turned;
     both.merge(glider(40, 40));
-    shown = waitForCells(both);
+    shown = program_.waitForCells(QStringLiteral("glider-beside"), both);
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
     QVERIFY(x_.key(QStringLiteral("ctrl+shift+v")));
     for (int press = 0; press < 2; ++press)
         QVERIFY(x_.key(QStringLiteral("m")));
     QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-    shown = waitForCells(turned);
+    shown = program_.waitForCells(QStringLiteral("xor-on-itself"), turned);
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
 
@@ -141,7 +124,7 @@ void BuildingOnX::selectionDraggedClearedAndFilled()
                      QStringLiteral("mouseup"), QStringLiteral("1")}));
     QVERIFY(x_.key(QStringLiteral("s")));
     QVERIFY(x_.key(QStringLiteral("Delete")));
-    QString shown = waitForCells({});
+    QString shown = program_.waitForCells(QStringLiteral("cleared"), {});
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 
     // The outline on the selection's border pixels: the top-left cell's
@@ -153,23 +136,10 @@ void BuildingOnX::selectionDraggedClearedAndFilled()
 
     // Ctrl+5 fills the 5 x 5 selection and nothing else.
     QVERIFY(x_.key(QStringLiteral("ctrl+5")));
-    QDeadlineTimer deadline(10000);
     Cells filled;
-    while (filled.empty() && !deadline.hasExpired()) {
-        QThread::msleep(100);
-        filled = universeOnScreen::shownCells(x_.screenshot(), origin_);
-    }
-    QVERIFY(!filled.empty());
+    QVERIFY(pollUntil([&] { return !(filled = program_.shownCells(x_.screenshot())).empty(); }, 10000));
     for (auto [x, y] : filled)
         QVERIFY2(x >= 9 && x <= 13 && y >= 19 && y <= 23, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
-}
-
-void BuildingOnX::cleanupTestCase()
-{
-    if (program_) {
-        program_->kill();
-        program_->waitForFinished(5000);
-    }
 }
 
 int main(int argc, char *argv[])

@@ -126,13 +126,25 @@ QString ProgramOnX::start(const Launch &how)
     if (scale_ != 1)
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale_));
     kill();
-    process_ = x_.launch(program, env, how.arguments, how.childSetup);
+    process_ = x_.launch(program, env, how.arguments, how.childSetup,
+                         how.readErrors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
     if (!process_->waitForStarted(5000))
         return QStringLiteral("the program did not start: ") + process_->errorString();
     // The title names the file the program started with, or a pace: "Ondrel – glider.rle".
-    main_ = x_.waitForWindow(QStringLiteral("Ondrel( \u2013 .*)?"), 15000);
-    if (!main_)
-        return QStringLiteral("no window named Ondrel appeared");
+    main_ = x_.waitForWindow(QStringLiteral("Ondrel( \u2013 .*)?"), 20000);
+    if (!main_) {
+        process_->waitForFinished(2000);
+        QString problem = QStringLiteral("no window named Ondrel appeared (the program %1)")
+                              .arg(process_->state() != QProcess::NotRunning
+                                       ? QStringLiteral("runs")
+                                       : QStringLiteral("ended with status %1%2")
+                                             .arg(process_->exitCode())
+                                             .arg(process_->exitStatus() == QProcess::CrashExit
+                                                      ? QStringLiteral(", crashed") : QString()));
+        if (how.readErrors)
+            problem += QStringLiteral("; it said: ") + QString::fromLocal8Bit(process_->readAllStandardError());
+        return problem;
+    }
     if (how.focusMainWindow && !x_.focus(main_))
         return QStringLiteral("the main window could not be given the focus");
     origin_ = x_.geometry(main_).topLeft();
@@ -269,6 +281,28 @@ Cells ProgramOnX::shownCells(const QImage &screen) const
             if (screen.pixel(toScreen(QPointF(layout::cellCentre(x, y)))) == colour::Live)
                 cells.insert({x, y});
     return cells;
+}
+
+QString ProgramOnX::waitForCells(const QString &step, const Cells &cells)
+{
+    return waitForScreen(step, [&](const QImage &screen) {
+        const Cells shown = shownCells(screen);
+        if (shown == cells)
+            return QString();
+        QStringList list;
+        for (auto [x, y] : shown)
+            list << QStringLiteral("%1,%2").arg(x).arg(y);
+        return QStringLiteral("the screen shows %1").arg(list.join(QLatin1Char(' ')));
+    });
+}
+
+QList<unsigned long> ProgramOnX::messageBoxes()
+{
+    QList<unsigned long> boxes;
+    for (const QString &window : x_.windowsNamed(QStringLiteral("Ondrel")))
+        if (window.toULong() != main_)
+            boxes.append(window.toULong());
+    return boxes;
 }
 
 QString ProgramOnX::waitForScreen(const QString &step, const std::function<QString(const QImage &)> &check,

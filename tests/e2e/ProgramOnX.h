@@ -49,6 +49,7 @@ struct Launch {
     QProcessEnvironment environment;  // the session's when empty
     qreal scale = 1;                  // QT_SCALE_FACTOR
     std::function<void()> childSetup; // runs in the child before the program
+    bool readErrors = false;          // the program's error output kept for process() to read, not passed on
     // Without a window manager nothing gives a newly shown window the focus, as
     // a desktop would; the test does it unless it checks that the program takes it.
     bool focusMainWindow = true;
@@ -105,6 +106,13 @@ public:
     QString zoomMismatch(const QImage &screen, QPoint zoomOrigin, const ZoomShown &shown) const;
     // The live cells the screen shows, read from the middle of each cell's picture.
     Cells shownCells(const QImage &screen) const;
+    // Waits until the middles of the cells' pictures show exactly these cells
+    // live, whatever else is drawn over the universe (a selection's outline,
+    // say); empty, or the cells the screen shows at the end.
+    QString waitForCells(const QString &step, const Cells &cells);
+
+    // The program's other visible windows titled Ondrel than its main window: its message boxes.
+    QList<unsigned long> messageBoxes();
 
     // Reads the screen until `check` finds nothing wrong, for up to `timeoutMs`;
     // empty, or the last problem, with the last screen saved in the working folder.

@@ -5,20 +5,15 @@
 // secondary window minimised by the user goes and comes back with the main
 // window, its Esc and a close request still its Exit.
 
+#include "ProgramOnX.h"
 #include "XCloseRequest.h"
 #include "XSession.h"
-#include "XWindowInfo.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
 #include <QtTest>
 
 namespace {
 
 const QSize Screen(1280, 1024);
-const QPoint ConfigButton(96 + 20, 584 + 12), LoadButton(48 + 20, 584 + 12), SaveButton(48 + 20, 552 + 12);
-// A point of the main window that none of the secondary windows covers.
-const QPoint UncoveredPoint(520, 30);
 
 }  // namespace
 
@@ -41,15 +36,13 @@ private:
     void launch();
     unsigned long open(const QString &caption);
     bool minimise(unsigned long window);
-    bool waitForActive(unsigned long window) const;
+    bool waitForActive(unsigned long window) { return x_.waitForActive(window); }
     // Shown means mapped: a window manager unmaps what it minimises.
-    bool waitForShown(const QString &caption, bool shown) const;
+    bool waitForShown(const QString &caption, bool shown);
 
     XSession x_;
-    QString program_;
-    std::unique_ptr<QProcess> ondrel_;
+    ProgramOnX program_{x_, QStringLiteral("secondary-focus")};
     unsigned long main_ = 0;
-    QPoint origin_;
 };
 
 void SecondaryWindowFocus::captions()
@@ -62,8 +55,6 @@ void SecondaryWindowFocus::captions()
 
 void SecondaryWindowFocus::initTestCase()
 {
-    program_ = QString::fromLocal8Bit(qgetenv("ONDREL_E2E_PROGRAM"));
-    QVERIFY2(!program_.isEmpty(), "ONDREL_E2E_PROGRAM names no program");
     QString error;
     QVERIFY2(x_.start(Screen, &error), qPrintable(error));
     QVERIFY2(x_.startWindowManager(&error), qPrintable(error));
@@ -71,32 +62,29 @@ void SecondaryWindowFocus::initTestCase()
 
 void SecondaryWindowFocus::cleanup()
 {
-    if (ondrel_ && ondrel_->state() != QProcess::NotRunning) {
-        ondrel_->kill();
-        ondrel_->waitForFinished(5000);
-    }
-    ondrel_.reset();
+    program_.kill();
     main_ = 0;
 }
 
 void SecondaryWindowFocus::launch()
 {
-    ondrel_ = x_.launch(program_, x_.environment());
-    QVERIFY2(ondrel_->waitForStarted(5000), qPrintable(ondrel_->errorString()));
-    main_ = x_.waitForWindow(QStringLiteral("Ondrel"), 15000);
-    QVERIFY2(main_, "no window named Ondrel appeared");
+    // The window manager gives the main window the focus, as a desktop does.
+    Launch how;
+    how.focusMainWindow = false;
+    const QString started = program_.start(how);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    main_ = program_.mainWindow();
     QVERIFY(waitForActive(main_));
-    origin_ = x_.geometry(main_).topLeft();
 }
 
 unsigned long SecondaryWindowFocus::open(const QString &caption)
 {
-    if (!x_.click(origin_ + ConfigButton, 1))
+    if (!program_.click("main.config"))
         return 0;
     if (caption == QLatin1String("Espansione"))
-        x_.click(origin_ + QPoint(2 + 3 * 90 + 1, 2 + 3 * 90 + 1), 3);
+        program_.clickCell(90, 90, 3);
     else
-        x_.click(origin_ + (caption == QLatin1String("Load") ? LoadButton : SaveButton), 1);
+        program_.click(caption == QLatin1String("Load") ? "main.load" : "main.save");
     // A loaded machine may take its time to show a window; none is waited for longer than needed.
     const unsigned long window = x_.waitForWindow(caption, 15000);
     return window && waitForActive(window) ? window : 0;
@@ -116,7 +104,7 @@ void SecondaryWindowFocus::escapeClosesTheWindowAfterAClickOnTheMainWindow()
     launch();
     const unsigned long secondary = open(caption);
     QVERIFY2(secondary, "the window did not open and take the keyboard");
-    QVERIFY(x_.click(origin_ + UncoveredPoint, 1));
+    QVERIFY(program_.click("main.uncovered"));
     QVERIFY2(waitForActive(secondary), "the window is not active again after the click on the main window");
     QVERIFY(x_.key(QStringLiteral("Escape")));
     QVERIFY2(x_.waitUntilGone(secondary, caption, 5000), "Esc did not close the window");
@@ -165,33 +153,16 @@ void SecondaryWindowFocus::closeRequestWhileMinimisedIsTheWindowsExit()
     QVERIFY2(waitForShown(caption, false), "the window is still shown");
     QVERIFY(sendCloseRequest(qPrintable(x_.display()), secondary));
     QVERIFY2(x_.waitUntilGone(secondary, caption, 5000), "the close request did not close the window");
-    QVERIFY2(!ondrel_->waitForFinished(500), "the program ended");
+    QVERIFY2(!program_.process().waitForFinished(500), "the program ended");
     QVERIFY2(waitForShown(QStringLiteral("Ondrel"), true), "the main window did not come back");
     QVERIFY(sendCloseRequest(qPrintable(x_.display()), main_));
-    QVERIFY2(ondrel_->waitForFinished(5000), "the main window refused its close request");
-    QCOMPARE(ondrel_->exitCode(), 0);
+    QVERIFY2(program_.process().waitForFinished(5000), "the main window refused its close request");
+    QCOMPARE(program_.process().exitCode(), 0);
 }
 
-bool SecondaryWindowFocus::waitForActive(unsigned long window) const
+bool SecondaryWindowFocus::waitForShown(const QString &caption, bool shown)
 {
-    QDeadlineTimer deadline(5000);
-    do {
-        if (activeWindow(qPrintable(x_.display())) == window)
-            return true;
-        QThread::msleep(50);
-    } while (!deadline.hasExpired());
-    return false;
-}
-
-bool SecondaryWindowFocus::waitForShown(const QString &caption, bool shown) const
-{
-    QDeadlineTimer deadline(5000);
-    do {
-        if (bool(const_cast<XSession &>(x_).findWindow(caption)) == shown)
-            return true;
-        QThread::msleep(50);
-    } while (!deadline.hasExpired());
-    return false;
+    return pollUntil([&] { return bool(x_.findWindow(caption)) == shown; }, 5000, 50);
 }
 
 int main(int argc, char *argv[])

@@ -4,22 +4,15 @@
 // and measure the longest time its event loop left a ping unanswered. The
 // universe on the screen must change only for a pattern that came whole.
 
+#include "ProgramOnX.h"
 #include "XSession.h"
 
-#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
-
-#include <set>
-#include <utility>
 
 namespace {
 
-using Cells = std::set<std::pair<int, int>>;
-constexpr QRgb Blue = 0xff0000ff;
-constexpr int Border = 2, Pitch = 3, Side = 181;
 // Far below the 5 s and more that a silent owner held the window before,
 // far above a turn of a busy event loop on a loaded machine.
 constexpr int LongestAcceptedGapMs = 1000;
@@ -39,23 +32,15 @@ private slots:
     void cleanup();
 
 private:
-    Cells shownCells();
-    bool waitForCells(const Cells &cells, QString *shown);
-    QStringList windowsNamedOndrel();
-    int visibleWindowsNamedOndrel();
 
     XSession x_;
+    ProgramOnX program_{x_, QStringLiteral("transfers")};
     QTemporaryDir dir_;
     QString peer_;
-    std::unique_ptr<QProcess> program_;
-    unsigned long main_ = 0;
-    QPoint origin_;
 };
 
 void TransfersOnX::initTestCase()
 {
-    const QByteArray program = qgetenv("ONDREL_E2E_PROGRAM");
-    QVERIFY2(!program.isEmpty(), "ONDREL_E2E_PROGRAM names no program");
     peer_ = QString::fromLocal8Bit(qgetenv("ONDREL_E2E_PEER"));
     QVERIFY2(!peer_.isEmpty(), "ONDREL_E2E_PEER names no peer program");
     QVERIFY(dir_.isValid());
@@ -97,20 +82,18 @@ void TransfersOnX::transfer()
     QFETCH(QString, data);
     QFETCH(bool, loads);
 
-    program_ = x_.launch(QString::fromLocal8Bit(qgetenv("ONDREL_E2E_PROGRAM")), x_.environment(),
-                         {dir_.filePath(QStringLiteral("blinker.rle"))});
-    QVERIFY2(program_->waitForStarted(5000), qPrintable(program_->errorString()));
-    // Titled by the file it started with.
-    main_ = x_.waitForWindow(QStringLiteral("Ondrel \u2013 blinker.rle"), 15000);
-    QVERIFY2(main_, "no window named Ondrel appeared");
-    origin_ = x_.geometry(main_).topLeft();
-    QString shown;
-    QVERIFY2(waitForCells(Blinker, &shown), qPrintable(shown));
-    QVERIFY(x_.focus(main_));
+    Launch how;
+    how.arguments = QStringList{dir_.filePath(QStringLiteral("blinker.rle"))};
+    const QString started = program_.start(how);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    QString shown = program_.waitForCells(QStringLiteral("started"), Blinker);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
 
-    QStringList arguments{role, mode, QString::number(main_), QStringLiteral("6")};
-    if (role == QLatin1String("drag"))
-        arguments << QString::number(origin_.x() + 270) << QString::number(origin_.y() + 270);
+    QStringList arguments{role, mode, QString::number(program_.mainWindow()), QStringLiteral("6")};
+    if (role == QLatin1String("drag")) {
+        const QPoint drop = program_.toScreen(QPointF(270, 270));
+        arguments << QString::number(drop.x()) << QString::number(drop.y());
+    }
     if (!data.isEmpty())
         arguments << data;
     QProcess peer;
@@ -122,18 +105,18 @@ void TransfersOnX::transfer()
         QVERIFY(x_.key(QStringLiteral("ctrl+v")));
 
     if (loads) {
-        QVERIFY2(waitForCells(Pasted, &shown), qPrintable(shown));
+        shown = program_.waitForCells(QStringLiteral("loaded"), Pasted);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
     } else {
-        QDeadlineTimer deadline(8000);
-        while (visibleWindowsNamedOndrel() < 1 && !deadline.hasExpired())
-            QThread::msleep(50);
-        QCOMPARE(visibleWindowsNamedOndrel(), 1);  // a message: the main window is titled by its file
+        // A message, titled "Ondrel"; the main window is titled by its file.
+        pollUntil([&] { return program_.messageBoxes().size() >= 1; }, 8000, 50);
+        QCOMPARE(program_.messageBoxes().size(), 1);
         // The message stands over the universe: out of the way to read it.
-        for (const QString &window : windowsNamedOndrel())
-            if (window.toULong() != main_)
-                QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), window, "800", "0"}));
-        QString shown;
-        QVERIFY2(waitForCells(Blinker, &shown), qPrintable(shown));
+        for (unsigned long box : program_.messageBoxes())
+            QVERIFY(x_.run(QStringLiteral("xdotool"),
+                           {QStringLiteral("windowmove"), QString::number(box), "800", "0"}));
+        shown = program_.waitForCells(QStringLiteral("kept"), Blinker);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
     }
     QVERIFY(peer.waitForFinished(15000));
     const QString report = QString::fromLocal8Bit(peer.readAllStandardOutput());
@@ -146,53 +129,7 @@ void TransfersOnX::transfer()
 
 void TransfersOnX::cleanup()
 {
-    if (program_) {
-        program_->kill();
-        program_->waitForFinished(5000);
-        program_.reset();
-    }
-}
-
-Cells TransfersOnX::shownCells()
-{
-    const QImage screen = x_.screenshot();
-    Cells cells;
-    for (int x = 0; x < Side; ++x)
-        for (int y = 0; y < Side; ++y)
-            if (screen.pixel(origin_ + QPoint(Border + Pitch * x + 1, Border + Pitch * y + 1)) == Blue)
-                cells.insert({x, y});
-    return cells;
-}
-
-bool TransfersOnX::waitForCells(const Cells &cells, QString *shown)
-{
-    QDeadlineTimer deadline(10000);
-    Cells now;
-    do {
-        now = shownCells();
-        if (now == cells)
-            return true;
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    QStringList list;
-    for (auto [x, y] : now)
-        list << QStringLiteral("%1,%2").arg(x).arg(y);
-    *shown = QStringLiteral("the screen shows %1").arg(list.join(' '));
-    return false;
-}
-
-QStringList TransfersOnX::windowsNamedOndrel()
-{
-    QString output;
-    x_.run(QStringLiteral("xdotool"),
-           {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Ondrel$")},
-           &output);
-    return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-int TransfersOnX::visibleWindowsNamedOndrel()
-{
-    return int(windowsNamedOndrel().size());
+    program_.kill();
 }
 
 int main(int argc, char *argv[])

@@ -10,9 +10,10 @@
 // equal minimum and maximum sizes, the secondary windows name the main window
 // as their parent, and every maximise or full-screen request is declined.
 
+#include "Layout.h"
+#include "ProgramOnX.h"
 #include "XSession.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,11 +82,15 @@ private:
     std::unique_ptr<QProcess> program_;
     QString logPath_, savedPath_, name_;
     QPoint universe_;  // the screen pixel of the universe's cell (0, 0)
+
+    // The main window's client area on the screen, and the middle of a cell's picture there.
+    QPoint client() const { return universe_ - layout::rect("main.drawing").topLeft(); }
+    QPoint cell(int x, int y) const { return client() + layout::cellCentre(x, y); }
 };
 
 void WestonSession::initTestCase()
 {
-    const QString program = QString::fromLocal8Bit(qgetenv("ONDREL_E2E_PROGRAM"));
+    const QString program = ProgramOnX::builtProgram();
     QVERIFY2(!program.isEmpty(), "ONDREL_E2E_PROGRAM names no program");
     QVERIFY2(runtime_.isValid(), "no runtime folder");
     QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -158,8 +163,7 @@ void WestonSession::initTestCase()
 // asks, the compositor answers with the maximised state, the program declines.
 void WestonSession::mainWindowLivesThroughMaximiseRequests()
 {
-    const QPoint client = universe_ - QPoint(2, 2);
-    const QPoint button = client + QPoint(547 + FrameSide - MaximiseFromRight, -TitleBar / 2);
+    const QPoint button = client() + QPoint(layout::size("main").width() + FrameSide - MaximiseFromRight, -TitleBar / 2);
     QVERIFY(x_.click(button, 1));
     QVERIFY2(waitForLog(QRegularExpression(QStringLiteral("-> xdg_toplevel@\\d+\\.set_maximized\\(\\)")), 1),
              "the click on the frame asked for no maximised window");
@@ -234,9 +238,7 @@ void WestonSession::aSecondaryWindowDeclinesToBeMinimised()
 // (and asked to be maximised), Start, Stop, Step, Save under a typed name.
 void WestonSession::patternDrawnRunAndSaved()
 {
-    const QPoint client = universe_ - QPoint(2, 2);
-    const auto cell = [this](int x, int y) { return universe_ + QPoint(3 * x + 1, 3 * y + 1); };
-    QVERIFY(x_.click(client + QPoint(96 + 20, 584 + 12), 1));  // Config
+    QVERIFY(x_.click(client() + layout::point("main.config"), 1));
     QThread::msleep(300);
     const std::set<std::pair<int, int>> block{{90, 90}, {91, 90}, {90, 91}, {91, 91}};
     for (const auto &[x, y] : block)
@@ -371,16 +373,13 @@ bool WestonSession::keyboardBackOnTheMainWindow() const
         return false;
     const QRegularExpression enter(QStringLiteral("wl_keyboard@\\d+\\.enter\\(\\d+, %1,").arg(surface));
     const QRegularExpression leave(QStringLiteral("wl_keyboard@\\d+\\.leave\\("));
-    QDeadlineTimer deadline(8000);
-    do {
-        const QString now = log();
-        // The last keyboard event is an enter on the main window's surface.
-        const int lastEnter = int(now.lastIndexOf(enter)), lastLeave = int(now.lastIndexOf(leave));
-        if (lastEnter > lastLeave)
-            return true;
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    return false;
+    return pollUntil(
+        [&] {
+            const QString now = log();
+            // The last keyboard event is an enter on the main window's surface.
+            return now.lastIndexOf(enter) > now.lastIndexOf(leave);
+        },
+        8000);
 }
 
 bool WestonSession::key(const QString &keys)
@@ -398,13 +397,7 @@ QString WestonSession::log() const
 
 bool WestonSession::waitForLog(const QRegularExpression &pattern, int count, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    do {
-        if (log().count(pattern) >= count)
-            return true;
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    return false;
+    return pollUntil([&] { return log().count(pattern) >= count; }, timeoutMs);
 }
 
 // A toplevel's requests follow its creation; an id freed by a closed window
@@ -443,24 +436,24 @@ std::vector<Toplevel> WestonSession::toplevels() const
 // universe's corner.
 QString WestonSession::waitForUniverse(const std::set<std::pair<int, int>> &live)
 {
-    QDeadlineTimer deadline(8000);
+    const QSize drawing = layout::rect("main.drawing").size();
     QString problem;
-    do {
-        const QImage screen = x_.screenshot();
-        problem.clear();
-        const QRgb dead = screen.pixel(universe_ + QPoint(541, 541)) | 0xff000000;
-        for (int x = 0; x < 180 && problem.isEmpty(); ++x)
-            for (int y = 0; y < 180 && problem.isEmpty(); ++y) {
-                const QRgb expected = live.count({x, y}) ? 0xff0000ff : dead;
-                const QRgb seen = screen.pixel(universe_ + QPoint(3 * x + 1, 3 * y + 1)) | 0xff000000;
-                if (seen != expected)
-                    problem = QStringLiteral("cell (%1, %2) is %3, expected %4")
-                                  .arg(x).arg(y).arg(QColor(seen).name(), QColor(expected).name());
-            }
-        if (problem.isEmpty())
-            return problem;
-        QThread::msleep(200);
-    } while (!deadline.hasExpired());
+    pollUntil(
+        [&] {
+            const QImage screen = x_.screenshot();
+            problem.clear();
+            const QRgb dead = screen.pixel(universe_ + QPoint(drawing.width() - 1, drawing.height() - 1)) | 0xff000000;
+            for (int x = 0; x < 180 && problem.isEmpty(); ++x)
+                for (int y = 0; y < 180 && problem.isEmpty(); ++y) {
+                    const QRgb expected = live.count({x, y}) ? colour::Live : dead;
+                    const QRgb seen = screen.pixel(cell(x, y)) | 0xff000000;
+                    if (seen != expected)
+                        problem = QStringLiteral("cell (%1, %2) is %3, expected %4")
+                                      .arg(x).arg(y).arg(colour::name(seen), colour::name(expected));
+                }
+            return problem.isEmpty();
+        },
+        8000, 200);
     return problem;
 }
 

@@ -178,7 +178,8 @@ QProcessEnvironment XSession::environment() const
 }
 
 std::unique_ptr<QProcess> XSession::launch(const QString &program, const QProcessEnvironment &env,
-                                           const QStringList &arguments, const std::function<void()> &childSetup)
+                                           const QStringList &arguments, const std::function<void()> &childSetup,
+                                           QProcess::ProcessChannelMode channels)
 {
     auto process = std::make_unique<QProcess>();
     process->setChildProcessModifier([childSetup] {
@@ -187,7 +188,7 @@ std::unique_ptr<QProcess> XSession::launch(const QString &program, const QProces
             childSetup();
     });
     process->setProcessEnvironment(env);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setProcessChannelMode(channels);
     process->start(program, arguments);
     return process;
 }

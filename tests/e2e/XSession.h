@@ -54,14 +54,19 @@ public:
     // Starts a program on the display; its output goes to the test's own output.
     // `childSetup` runs in the child before the program, after it is made to
     // die with the test.
+    // `channels` may keep some of the output for the test to read.
     std::unique_ptr<QProcess> launch(const QString &program, const QProcessEnvironment &env,
                                      const QStringList &arguments = {},
-                                     const std::function<void()> &childSetup = {});
+                                     const std::function<void()> &childSetup = {},
+                                     QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
 
     // Runs an X tool to its end (or kills it at the time limit); false on any failure.
     bool run(const QString &tool, const QStringList &args, QString *output = nullptr,
              int timeoutMs = 5000);
 
+    // The visible top-level windows with exactly this title (of this process,
+    // when `pid` is given), as xdotool names them.
+    QStringList windowsNamed(const QString &title, qint64 pid = 0);
     // The visible top-level window with exactly this title (and of this process,
     // when `pid` is given), or 0 when there is none.
     unsigned long findWindow(const QString &title, qint64 pid = 0);
@@ -93,7 +98,6 @@ public:
     bool waitForPixel(QPoint screen, QRgb expected, int timeoutMs = 5000, QRgb *seen = nullptr);
 
 private:
-    QStringList windowsNamed(const QString &title, qint64 pid);
 
     QProcess server_;
     QProcess windowManager_;

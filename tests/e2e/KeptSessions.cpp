@@ -5,12 +5,13 @@
 // programs keep two sessions; a full disk and a read-only folder are said
 // once and lose nothing on the screen.
 
+#include "Layout.h"
+#include "ProgramOnX.h"
 #include "ReferenceUniverse.h"
 #include "SessionStore.h"
 #include "XCloseRequest.h"
 #include "XSession.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -19,22 +20,15 @@
 #include <QtTest>
 
 #include <csignal>
-#include <set>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 
 namespace {
 
 using State = universe::Universe::State;
-using Cells = std::set<std::pair<int, int>>;
 
-constexpr QRgb Blue = 0xff0000ff, Red = 0xffff0000;
-const QPoint ConfigButton(116, 596), StartButton(20, 564), ExitButton(164, 564), OpenOption(264, 584);
 // The R-pentomino: it grows for a thousand generations, so any count tells.
 const Cells Pentomino = {{91, 89}, {92, 89}, {90, 90}, {91, 90}, {91, 91}};
-
-QPoint cellCentre(int x, int y) { return QPoint(2 + 3 * x + 1, 2 + 3 * y + 1); }
 
 Cells cellsOf(const State &state)
 {
@@ -75,8 +69,6 @@ std::optional<State> readKept(const QString &path)
     return sessions::readSession(path, &error);
 }
 
-void dieWithParent() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
-
 }  // namespace
 
 class KeptSessions : public QObject {
@@ -85,8 +77,7 @@ class KeptSessions : public QObject {
 private slots:
     void initTestCase()
     {
-        program_ = QString::fromLocal8Bit(qgetenv("ONDREL_E2E_PROGRAM"));
-        QVERIFY2(!program_.isEmpty(), "ONDREL_E2E_PROGRAM names no program");
+        QVERIFY2(!ProgramOnX::builtProgram().isEmpty(), "ONDREL_E2E_PROGRAM names no program");
         QString error;
         QVERIFY2(x_.start(QSize(1024, 768), &error), qPrintable(error));
     }
@@ -104,6 +95,7 @@ private slots:
                 p->waitForFinished(5000);
             }
         programs_.clear();
+        shown_.clear();
         if (main_)
             x_.waitUntilGone(main_, "Ondrel", 10000);
         main_ = 0;
@@ -124,83 +116,73 @@ private slots:
     void goesOnWhenNothingCanBeWritten();
 
 private:
-    QProcess *launch(const QStringList &arguments = {})
+    QProcessEnvironment environment() const
     {
-        auto process = std::make_unique<QProcess>();
-        process->setChildProcessModifier(dieWithParent);
         QProcessEnvironment env = x_.environment();
         env.insert("XDG_STATE_HOME", home_->path());
-        process->setProcessEnvironment(env);
-        process->start(program_, arguments);
-        programs_.push_back(std::move(process));
+        return env;
+    }
+    // Starts the program without waiting for its window.
+    QProcess *launch(const QStringList &arguments = {})
+    {
+        programs_.push_back(x_.launch(ProgramOnX::builtProgram(), environment(), arguments));
         return programs_.back().get();
     }
     // Starts the program and waits for its window, the only one on the screen;
-    // empty when it is there, else what went wrong.
+    // empty when it is there, else what went wrong. Its error output is kept to read.
     QString launchShown(const QStringList &arguments = {})
     {
         // The window of a program that has ended can outlive it for a moment.
         if (main_ && !x_.waitUntilGone(main_, "Ondrel", 10000))
             return "the window of the program before is still there";
         main_ = 0;
-        QProcess *p = launch(arguments);
-        if (!p->waitForStarted(5000))
-            return "the program did not start: " + p->errorString();
-        main_ = x_.waitForWindow("Ondrel", 20000);
-        if (!main_) {
-            p->waitForFinished(2000);
-            return QStringLiteral("no window named Ondrel appeared (the program %1; it said: %2)")
-                .arg(p->state() == QProcess::Running
-                         ? QStringLiteral("runs")
-                         : QStringLiteral("ended with status %1%2").arg(p->exitCode())
-                               .arg(p->exitStatus() == QProcess::CrashExit ? ", crashed" : ""),
-                     QString::fromLocal8Bit(p->readAllStandardError()));
-        }
-        if (!x_.focus(main_))
-            return "the window did not take the focus";
-        origin_ = x_.geometry(main_).topLeft();
-        return {};
+        shown_.push_back(std::make_unique<ProgramOnX>(x_, QStringLiteral("kept-sessions")));
+        Launch how;
+        how.arguments = arguments;
+        how.environment = environment();
+        how.readErrors = true;
+        const QString started = shown().start(how);
+        main_ = shown().mainWindow();
+        return started;
     }
-    bool click(QPoint client) { return x_.click(origin_ + client, 1); }
+    // The program last started with launchShown.
+    ProgramOnX &shown() { return *shown_.back(); }
+    bool click(const char *layoutPoint) { return shown().click(layoutPoint); }
     bool draw(const Cells &cells)
     {
         for (auto [x, y] : cells)
-            if (!click(cellCentre(x, y)))
+            if (!shown().clickCell(x, y))
                 return false;
         return true;
     }
-    // The cells shown blue, once the screen shows `expected` or after 10 s.
-    Cells shownCells(const Cells &expected)
-    {
-        Cells shown;
-        QDeadlineTimer deadline(10000);
-        do {
-            const QImage screen = x_.screenshot();
-            shown.clear();
-            for (int x = 0; x <= universe::Last; ++x)
-                for (int y = 0; y <= universe::Last; ++y)
-                    if (screen.pixel(origin_ + cellCentre(x, y)) == Blue)
-                        shown.insert({x, y});
-            if (shown == expected)
-                break;
-            QThread::msleep(200);
-        } while (!deadline.hasExpired());
-        return shown;
-    }
-    QRgb shownPixel(int x, int y) { return x_.screenshot().pixel(origin_ + cellCentre(x, y)); }
+    // Empty once the screen shows exactly these cells, else the cells it shows after 10 s.
+    QString waitForCells(const QString &step, const Cells &expected) { return shown().waitForCells(step, expected); }
+    QRgb shownPixel(int x, int y) { return x_.pixel(shown().toScreen(QPointF(layout::cellCentre(x, y)))); }
     // The only session file, or the newest, once it holds `wanted` or after 10 s.
     std::optional<State> keptWhen(const std::function<bool(const State &)> &wanted)
     {
         std::optional<State> state;
-        QDeadlineTimer deadline(10000);
-        do {
-            const QStringList files = sessions::sessionFiles(folder_);
-            state = files.isEmpty() ? std::nullopt : readKept(files.first());
-            if (state && wanted(*state))
-                break;
-            QThread::msleep(100);
-        } while (!deadline.hasExpired());
+        pollUntil(
+            [&] {
+                const QStringList files = sessions::sessionFiles(folder_);
+                state = files.isEmpty() ? std::nullopt : readKept(files.first());
+                return state && wanted(*state);
+            },
+            10000);
         return state;
+    }
+    // The program's error output, read until it says `what` or for 10 s.
+    static QByteArray saidUntil(QProcess *p, const char *what)
+    {
+        QByteArray said;
+        pollUntil(
+            [&] {
+                p->waitForReadyRead(200);
+                said += p->readAllStandardError();
+                return said.contains(what);
+            },
+            10000, 0);
+        return said;
     }
     QString patternFile(const QString &name, const Cells &cells)
     {
@@ -230,12 +212,11 @@ private:
     }
 
     XSession x_;
-    QString program_;
     std::unique_ptr<QTemporaryDir> home_;
     QString folder_;
-    std::vector<std::unique_ptr<QProcess>> programs_;
+    std::vector<std::unique_ptr<QProcess>> programs_;        // started without waiting for a window
+    std::vector<std::unique_ptr<ProgramOnX>> shown_;         // started with their windows waited for
     unsigned long main_ = 0;
-    QPoint origin_;
     bool mounted_ = false;
 };
 
@@ -259,9 +240,10 @@ void KeptSessions::restoreAndCheck(const Cells &drawn, int orlo, bool exactly, s
         QCOMPARE(restored->generations, generations);
     QVERIFY(restored->generations >= generations);
     QCOMPARE(cellsOf(*restored), evolved(drawn, orlo, restored->generations));
-    QCOMPARE(shownCells(cellsOf(*restored)), cellsOf(*restored));
+    const QString cells = waitForCells(QStringLiteral("restored"), cellsOf(*restored));
+    QVERIFY2(cells.isEmpty(), qPrintable(cells));
     // The open universe's frame is red.
-    QCOMPARE(shownPixel(0, 90) == Red, orlo == 1);
+    QCOMPARE(shownPixel(0, 90) == colour::Frame, orlo == 1);
 }
 
 void KeptSessions::restoresAfterAKill_data()
@@ -276,16 +258,16 @@ void KeptSessions::restoresAfterAKill()
 {
     QFETCH(QString, after);
     QCOMPARE(launchShown(), QString());
-    QProcess *first = programs_.back().get();
-    QVERIFY(click(ConfigButton));
+    QProcess *first = &shown().process();
+    QVERIFY(click("main.config"));
     QVERIFY(draw(Pentomino));
     int orlo = 0;
     if (after == "mode") {
-        QVERIFY(click(OpenOption));
+        QVERIFY(click("main.aperto"));
         orlo = 1;
     }
     if (after == "run") {
-        QVERIFY(click(StartButton));
+        QVERIFY(click("main.start"));
         // A second at least in which the run is kept; the kill comes between two writes.
         QVERIFY(keptWhen([](const State &s) { return s.generations > 0; }));
         QThread::msleep(1500);
@@ -319,20 +301,21 @@ void KeptSessions::keepsTheUniverseAtAnOrderlyEnd()
     QFETCH(QString, end);
     QFETCH(bool, running);
     QCOMPARE(launchShown(), QString());
-    QProcess *p = programs_.back().get();
-    QVERIFY(click(ConfigButton));
+    QProcess *p = &shown().process();
+    QVERIFY(click("main.config"));
     QVERIFY(draw(Pentomino));
     if (running) {
-        QVERIFY(click(StartButton));
+        QVERIFY(click("main.start"));
         QThread::msleep(500);
     }
     if (end == "exit")
-        QVERIFY(click(ExitButton));
+        QVERIFY(click("main.exit"));
     else if (end == "close")
         QVERIFY(sendCloseRequest(qPrintable(x_.display()), main_));
     else
         QCOMPARE(::kill(pid_t(p->processId()), end == "term" ? SIGTERM : SIGHUP), 0);
-    QVERIFY2(ended(p), "the program did not end cleanly");
+    const QString exit = shown().waitForCleanExit(QStringLiteral("the end"));
+    QVERIFY2(exit.isEmpty(), qPrintable(exit));
     const QStringList files = sessions::sessionFiles(folder_);
     QCOMPARE(files.size(), 1);
     QVERIFY(!sessions::sessionIsLive(files.first()));
@@ -355,9 +338,7 @@ void KeptSessions::twoProgramsKeepTwoSessions()
     QProcess *first = launch({patternFile("a.lif", a)});
     QVERIFY(keptWhen([&](const State &s) { return cellsOf(s) == a; }));
     QProcess *second = launch({patternFile("b.lif", b)});
-    QDeadlineTimer deadline(10000);
-    while (sessions::sessionFiles(folder_).size() < 2 && !deadline.hasExpired())
-        QThread::msleep(100);
+    pollUntil([&] { return sessions::sessionFiles(folder_).size() >= 2; }, 10000);
     QStringList files = sessions::sessionFiles(folder_);
     QCOMPARE(files.size(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(readKept(files[0]) && cellsOf(*readKept(files[0])) == b, 10000);
@@ -387,15 +368,11 @@ void KeptSessions::saysWhenThereIsNothingToRestore()
     QProcess *running = launch({patternFile("a.lif", Pentomino)});
     QVERIFY(keptWhen([&](const State &s) { return cellsOf(s) == Pentomino; }));
     QCOMPARE(launchShown({"--restore"}), QString());
-    QProcess *restoring = programs_.back().get();
-    QByteArray said;
-    QDeadlineTimer deadline(10000);
-    while (!said.contains("to restore") && !deadline.hasExpired()) {
-        restoring->waitForReadyRead(200);
-        said += restoring->readAllStandardError();
-    }
+    QProcess *restoring = &shown().process();
+    const QByteArray said = saidUntil(restoring, "to restore");
     QVERIFY2(said.contains(("no session to restore in \"" + folder_ + "\"").toLocal8Bit()), said.constData());
-    QCOMPARE(shownCells({}), Cells());
+    const QString cells = waitForCells(QStringLiteral("nothing-restored"), {});
+    QVERIFY2(cells.isEmpty(), qPrintable(cells));
     QCOMPARE(::kill(pid_t(running->processId()), SIGTERM), 0);
     QVERIFY(ended(running));
 }
@@ -446,22 +423,18 @@ void KeptSessions::goesOnWhenNothingCanBeWritten()
         }
     }
     QCOMPARE(launchShown(), QString());
-    QProcess *p = programs_.back().get();
-    QVERIFY(click(ConfigButton));
+    QProcess *p = &shown().process();
+    QVERIFY(click("main.config"));
     QVERIFY(draw({{20, 20}}));
-    QByteArray said;
-    QDeadlineTimer deadline(10000);
-    while (!said.contains("cannot be kept") && !deadline.hasExpired()) {
-        p->waitForReadyRead(200);
-        said += p->readAllStandardError();
-    }
+    QByteArray said = saidUntil(p, "cannot be kept");
     QVERIFY2(said.contains(("cannot be kept in \"" + folder_ + "\": " + reason).toLocal8Bit()), said.constData());
     QVERIFY(x_.key("Return"));  // the message's OK
     QThread::msleep(300);
     QVERIFY(x_.focus(main_));
     const Cells more = {{20, 20}, {21, 20}, {22, 20}, {23, 21}};
     QVERIFY(draw({{21, 20}, {22, 20}, {23, 21}}));
-    QCOMPARE(shownCells(more), more);
+    const QString cells = waitForCells(QStringLiteral("drawn-after-the-message"), more);
+    QVERIFY2(cells.isEmpty(), qPrintable(cells));
     QThread::msleep(500);
     said = p->readAllStandardError();
     QVERIFY2(!said.contains("cannot be kept"), said.constData());  // said once only
@@ -484,4 +457,4 @@ int main(int argc, char *argv[])
     KeptSessions test;
     return XSession::execTest(test, argc, argv);
 }
-#include "test_kept_sessions.moc"
+#include "KeptSessions.moc"
