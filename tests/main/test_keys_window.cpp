@@ -112,6 +112,11 @@ private slots:
             }
         }
         QVERIFY(shortcuts >= 20);
+        // The keys that build with patterns act without shortcuts of their
+        // own; each is listed under the main window.
+        for (const char *key : {"Ctrl+Shift+V", "X", "Y", ">", ".", "<", ",", "M", "S", "Ctrl+A", "Del",
+                                "Shift+Del", "Ctrl+X", "Ctrl+5"})
+            QVERIFY2(keysOf(listed["Ondrel"]).contains(QLatin1String(key)), key);
         // A window's own keys, which are no shortcuts, are listed too.
         for (const QString &caption : {"Espansione", "Load", "Salva", "Population", "Keys"})
             QVERIFY2(keysOf(listed[caption]).contains("Esc"), qPrintable(caption));

@@ -42,7 +42,8 @@ const KeyHelp Keys[] = {
                              "paste, Clear, Ciclico/Aperto, Step, a whole run)."},
     {"Ctrl+Shift+Z, Ctrl+Y", "Redo."},
     {"-",                    "Runs slower: 1000, 300, 100, 30, 10, 3, 1 generations per second."},
-    {"+, =",                 "Runs faster, up to as fast as possible."},
+    {"+, =",                 "Runs faster, up to as fast as possible, then fast forward (the universe shown "
+                             "once a screen refresh)."},
     {"Ctrl+V",               "Pastes a pattern copied from another program, or a pattern file copied in a "
                              "file manager, while Load can be clicked."},
     {"Ctrl+C",               "Copies the live cells as RLE, while Save can be clicked."},
@@ -54,6 +55,22 @@ const KeyHelp Keys[] = {
     {"G",                    "Opens and closes the Population window, the live cells of every generation "
                              "since the universe was last changed other than by Step or a run."},
     {"F1",                   "Opens this list of keys."},
+    {"Ctrl+Shift+V",         "Building: pastes the clipboard's pattern into the universe; a preview follows "
+                             "the pointer or the keyboard cursor, its top-left on that cell."},
+    {"X, Y",                 "Building: flips the preview, or the selection, left to right / top to bottom."},
+    {">, ., <, ,",          "Building: turns the preview, or the selection, a quarter clockwise (> or .) or "
+                             "anticlockwise (< or ,)."},
+    {"M",                    "Building: the preview's next mode, Or, Copy, Xor, shown in the title."},
+    {"Space, Return",        "Building: places the preview (a left click too); Esc or another button cancels it."},
+    {"S",                    "Building: switches between drawing and selecting; while selecting, drag a "
+                             "rectangle, or Space at one corner and Space at the other."},
+    {"Ctrl+A",               "Building: selects the smallest rectangle that holds every live cell."},
+    {"Esc",                  "Building: removes the selection (during a run Esc is Stop)."},
+    {"Del, Shift+Del",       "Building: clears the selection / everything outside it."},
+    {"Ctrl+X",               "Building: copies the selection as RLE with its place and clears it; Ctrl+C "
+                             "copies it."},
+    {"Ctrl+5",               "Building: fills the selection at random, half of its cells live (with no "
+                             "selection, the whole universe inside the frame)."},
 };
 // clang-format on
 
