@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -124,5 +125,20 @@ struct MainWindowDriver {
             click("Fine");
             return true;
         });
+    }
+
+    // The text of the message shown over the window, empty when none is.
+    QString message() const
+    {
+        for (QMessageBox *box : window.findChildren<QMessageBox *>())
+            if (box->isVisible())
+                return box->text();
+        return QString();
+    }
+    void closeMessages() const
+    {
+        for (QMessageBox *box : window.findChildren<QMessageBox *>())
+            box->close();
+        QCoreApplication::processEvents();
     }
 };

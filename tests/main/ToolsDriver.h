@@ -29,19 +29,6 @@ struct ToolsDriver : MainWindowDriver {
         states += window.isEnabled() ? '1' : '0';
         return states;
     }
-    QString message() const
-    {
-        for (QMessageBox *box : window.findChildren<QMessageBox *>())
-            if (box->isVisible())
-                return box->text();
-        return QString();
-    }
-    void closeMessages() const
-    {
-        for (QMessageBox *box : window.findChildren<QMessageBox *>())
-            box->close();
-        QCoreApplication::processEvents();
-    }
 
     // Keys as the window system sends them, to the focused control.
     static void keys(const QStringList &keys) { KeyboardDriver::press(keys); }

@@ -49,19 +49,8 @@ private:
     {
         QTest::keyClick(window.get(), Qt::Key(key), modifiers);
     }
-    QString message() const
-    {
-        for (QMessageBox *box : window->findChildren<QMessageBox *>())
-            if (box->isVisible())
-                return box->text();
-        return QString();
-    }
-    void closeMessages()
-    {
-        for (QMessageBox *box : window->findChildren<QMessageBox *>())
-            box->close();
-        QCoreApplication::processEvents();
-    }
+    QString message() const { return ui().message(); }
+    void closeMessages() { ui().closeMessages(); }
     void drop(QMimeData *data)
     {
         const QPoint at(200, 200);

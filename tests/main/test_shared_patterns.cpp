@@ -52,19 +52,8 @@ private:
     std::unique_ptr<QTemporaryDir> dir;
     MainWindowDriver ui() const { return {*window}; }
 
-    QString message() const
-    {
-        for (QMessageBox *box : window->findChildren<QMessageBox *>())
-            if (box->isVisible())
-                return box->text();
-        return QString();
-    }
-    void closeMessages()
-    {
-        for (QMessageBox *box : window->findChildren<QMessageBox *>())
-            box->close();
-        QCoreApplication::processEvents();
-    }
+    QString message() const { return ui().message(); }
+    void closeMessages() { ui().closeMessages(); }
     // Dropped on the main window, as from a file manager; the file's path.
     QString dropFile(const QString &name, const QByteArray &bytes)
     {
