@@ -110,6 +110,7 @@ private slots:
     void loadLeavesUniverseAlone_data();
     void loadLeavesUniverseAlone();
     void loadStartsAgainInProgramFolder();
+    void loadTypedNameChoosesTheFileAtEveryOpening();
     void loadListsOnlyPatternFiles();
     void loadListsAndReadsCompressedFiles();
     void folderListShowsPathAndSubfolders();
@@ -421,6 +422,23 @@ void DialogTest::loadStartsAgainInProgramFolder()
     QCOMPARE(child<DriveList>(dialog, "Drive")->drive(), QStorageInfo(programFolder()).rootPath());
     click(dialog, "OK");
     QCOMPARE(liveCells(), QList<QPoint>{QPoint(3, 4)});
+}
+
+// A quick typist opens the dialog again within the toolkit's type-ahead
+// interval: the name typed then is a new search, not the end of the last one.
+void DialogTest::loadTypedNameChoosesTheFileAtEveryOpening()
+{
+    const QString name = uniqueName(QStringLiteral("typed.lif"));
+    writeFile(programFolder() + QStringLiteral("/") + name, "1,1\r\n");
+    for (int opening = 1; opening <= 2; ++opening) {
+        QWidget *dialog = openDialog("Carica");
+        auto *files = child<FileList>(dialog, "File");
+        files->setFocus();
+        QTest::keyClicks(files, name.left(name.size() - 4));
+        QCOMPARE(files->selectedName(), name);
+        click(dialog, "Exit");
+    }
+    QFile::remove(programFolder() + QStringLiteral("/") + name);
 }
 
 void DialogTest::loadListsOnlyPatternFiles()

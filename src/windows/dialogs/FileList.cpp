@@ -1,6 +1,7 @@
 #include "FileList.h"
 
 #include "FileName.h"
+#include "TypeAhead.h"
 
 #include <QDir>
 
@@ -39,6 +40,7 @@ void FileList::setFolder(const QString &folder)
         auto *item = new QListWidgetItem(readablePath(entry.name), this);
         item->setData(Qt::UserRole, entry.name);
     }
+    startTypeAheadOver(*this);
     clearSelection();
     setCurrentItem(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "FolderList.h"
 
 #include "FileName.h"
+#include "TypeAhead.h"
 
 #include <QDir>
 #include <algorithm>
@@ -81,6 +82,7 @@ void FolderList::setFolder(const QString &path)
         if (path != folder_ && isFolder(path))
             addEntry(path, text, 0, false);
 
+    startTypeAheadOver(*this);
     setCurrentItem(current);
     scrollToItem(current, QAbstractItemView::PositionAtCenter);
 }
