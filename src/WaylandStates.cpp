@@ -21,7 +21,7 @@
 // of Qt's, and everything else unchanged. On X11 libwayland-client is never
 // loaded, and none of this runs.
 
-#include <wayland-client-core.h>
+#include "WaylandLibrary.h"
 
 #include <cstdint>
 #include <dlfcn.h>
@@ -31,38 +31,13 @@
 
 namespace {
 
-using Handler = void (*)(void);
-using AddListener = int (*)(wl_proxy *, Handler *, void *);
-
 // xdg_toplevel: the configure event, its states and the requests that leave them.
 constexpr std::uint32_t MaximizedState = 1, FullscreenState = 2;
 constexpr std::uint32_t UnsetMaximizedRequest = 10, UnsetFullscreenRequest = 12;
 
-struct Functions {
-    AddListener addListener = nullptr;
-    const char *(*className)(wl_proxy *) = nullptr;
-    std::uint32_t (*version)(wl_proxy *) = nullptr;
-    wl_proxy *(*marshalFlags)(wl_proxy *, std::uint32_t, const wl_interface *, std::uint32_t, std::uint32_t,
-                              ...) = nullptr;
-};
-
 const Functions &functions()
 {
-    static const Functions found = [] {
-        // Qt's Wayland plugin loads libwayland-client privately, so its
-        // functions are looked up in it, not in the program's scope.
-        void *library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
-        Functions f;
-        if (!library)
-            return f;
-        f.addListener = reinterpret_cast<AddListener>(dlsym(library, "wl_proxy_add_listener"));
-        f.className = reinterpret_cast<decltype(f.className)>(dlsym(library, "wl_proxy_get_class"));
-        f.version = reinterpret_cast<decltype(f.version)>(dlsym(library, "wl_proxy_get_version"));
-        f.marshalFlags =
-            reinterpret_cast<decltype(f.marshalFlags)>(dlsym(library, "wl_proxy_marshal_flags"));
-        return f;
-    }();
-    return found;
+    return waylandFunctions();
 }
 
 struct Toplevel {
@@ -162,6 +137,25 @@ Handler surfaceHandlers[] = {reinterpret_cast<Handler>(&surfaceConfigure)};
 
 }  // namespace
 
+const Functions &waylandFunctions()
+{
+    static const Functions found = [] {
+        // Qt's Wayland plugin loads libwayland-client privately, so its
+        // functions are looked up in it, not in the program's scope.
+        void *library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        Functions f;
+        if (!library)
+            return f;
+        f.addListener = reinterpret_cast<AddListener>(dlsym(library, "wl_proxy_add_listener"));
+        f.className = reinterpret_cast<decltype(f.className)>(dlsym(library, "wl_proxy_get_class"));
+        f.version = reinterpret_cast<decltype(f.version)>(dlsym(library, "wl_proxy_get_version"));
+        f.marshalFlags =
+            reinterpret_cast<decltype(f.marshalFlags)>(dlsym(library, "wl_proxy_marshal_flags"));
+        return f;
+    }();
+    return found;
+}
+
 extern "C" __attribute__((visibility("default"))) int wl_proxy_add_listener(wl_proxy *proxy, Handler *listener,
                                                                             void *data)
 {
@@ -187,6 +181,8 @@ extern "C" __attribute__((visibility("default"))) int wl_proxy_add_listener(wl_p
             }
             return result;
         }
+        if (const std::optional<int> result = addTransferListener(proxy, kind, listener, data))
+            return *result;
     }
     return f.addListener(proxy, listener, data);
 }

@@ -54,6 +54,8 @@ private slots:
     void aSecondaryWindowDeclinesToBeMinimised_data() { everyWindowDeclinesTheCompositorsRequests_data(); }
     void aSecondaryWindowDeclinesToBeMinimised();
     void patternDrawnRunAndSaved();
+    void pastedWhileTheWindowAnswers_data();
+    void pastedWhileTheWindowAnswers();
     void theWindowsToldTheCompositorTheirSizeAndParent();
     void cleanupTestCase();
 
@@ -74,12 +76,16 @@ private:
     // Where a surface lies on the screen, found by moving the pointer over
     // the output until the compositor says it entered the surface, and where.
     QPoint surfaceOrigin(const QString &surface);
+    // The longest time between two events the program took from the
+    // compositor, in the log from `from` on: how long its event loop was held.
+    double longestGapMs(qsizetype from) const;
 
     XSession x_;
     QTemporaryDir runtime_;
     QString socket_;
     std::unique_ptr<QProcess> weston_;
     std::unique_ptr<QProcess> program_;
+    QProcessEnvironment waylandEnvironment_;
     QString logPath_, savedPath_, name_;
     QPoint universe_;  // the screen pixel of the universe's cell (0, 0)
 
@@ -116,6 +122,7 @@ void WestonSession::initTestCase()
     env.remove(QStringLiteral("DISPLAY"));  // native on Wayland, no way back to X
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket_);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    waylandEnvironment_ = env;
     env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("1"));
     program_ = x_.launch(QStringLiteral("sh"), env,
                          {QStringLiteral("-c"), QStringLiteral("exec \"$0\" 2>\"$1\""), program, logPath_});
@@ -279,6 +286,74 @@ void WestonSession::patternDrawnRunAndSaved()
     QVERIFY2(alive(), "the program ended");
 }
 
+// Another program's clipboard, read while the window goes on answering: an
+// owner that never answers ends with a message and changes nothing. The
+// pointer moves over the window throughout, and the program takes its events
+// as they come.
+void WestonSession::pastedWhileTheWindowAnswers_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<QPoint>>("live");
+    // One owner a session: the owner's toolkit sets the clipboard with no
+    // input serial of its own, which the compositor takes only when no one
+    // else holds the clipboard.
+    QTest::newRow("silent owner") << "silent" << QString() << QList<QPoint>{{90, 90}, {91, 90}, {90, 91}, {91, 91}};
+}
+
+void WestonSession::pastedWhileTheWindowAnswers()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, text);
+    QFETCH(QList<QPoint>, live);
+    const QString peerProgram = qEnvironmentVariable("ONDREL_E2E_WAYLAND_PEER");
+    QVERIFY2(!peerProgram.isEmpty(), "ONDREL_E2E_WAYLAND_PEER names no clipboard owner");
+    std::unique_ptr<QProcess> peer = x_.launch(peerProgram, waylandEnvironment_, {mode, text}, {}, QProcess::SeparateChannels);
+    QVERIFY2(peer->waitForStarted(5000), qPrintable(peer->errorString()));
+    QByteArray said;
+    for (QDeadlineTimer until(15000); !said.contains("ready") && peer->state() == QProcess::Running && !until.hasExpired();)
+        if (peer->waitForReadyRead(200))
+            said += peer->readAllStandardOutput();
+    QVERIFY2(said.contains("ready"), peer->readAllStandardError().constData());
+    QVERIFY2(peer->state() == QProcess::Running,
+             qPrintable(QStringLiteral("the clipboard owner ended (%1): %2")
+                            .arg(peer->exitCode())
+                            .arg(QString::fromLocal8Bit(peer->readAllStandardError()))));
+
+    // The keyboard back to the main window, by its title bar.
+    QVERIFY(x_.click(client() + QPoint(layout::size("main").width() / 2, -TitleBar / 2), 1));
+    QVERIFY2(keyboardBackOnTheMainWindow(), "the main window did not get the keyboard");
+    QThread::msleep(300);
+    const QRegularExpression titled(QStringLiteral("set_title\\(\"Ondrel\"\\)"));
+    const int messages = int(log().count(titled));
+    const qsizetype from = log().size();
+    QVERIFY(key(QStringLiteral("ctrl+v")));
+    QStringList moves;
+    for (int i = 0; i < 150; ++i)
+        moves << QStringLiteral("mousemove") << QString::number(client().x() + 100 + i) << QString::number(client().y() - TitleBar / 2)
+              << QStringLiteral("sleep") << QStringLiteral("0.02");
+    QVERIFY(x_.run(QStringLiteral("xdotool"), moves));
+    const double gap = longestGapMs(from);
+    qInfo("%s: the longest the window was held: %.0f ms", qPrintable(mode), gap);
+    QVERIFY2(gap < 500, qPrintable(QStringLiteral("the window was held for %1 ms").arg(gap)));
+    if (mode == QLatin1String("silent")) {
+        QVERIFY2(waitForLog(titled, messages + 1), "no message said that the owner did not answer");
+        QVERIFY(key(QStringLiteral("Return")));
+        QVERIFY2(keyboardBackOnTheMainWindow(), "the main window did not get the keyboard back");
+    }
+    QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1100"), QStringLiteral("900")}));
+    std::set<std::pair<int, int>> cells;
+    for (const QPoint &c : live)
+        cells.insert({c.x(), c.y()});
+    const QString shown = waitForUniverse(cells);
+    if (!shown.isEmpty())
+        x_.screenshot().save(QDir::current().absoluteFilePath(QStringLiteral("e2e-weston-paste-%1.png").arg(mode)));
+    QVERIFY2(shown.isEmpty(), qPrintable(shown + QStringLiteral(" (screen saved as e2e-weston-paste-%1.png)").arg(mode)));
+    peer->kill();
+    peer->waitForFinished(3000);
+    QVERIFY2(alive(), "the program ended");
+}
+
 void WestonSession::theWindowsToldTheCompositorTheirSizeAndParent()
 {
     const std::vector<Toplevel> all = toplevels();
@@ -362,6 +437,22 @@ QPoint WestonSession::surfaceOrigin(const QString &surface)
             return QPoint(x, y) - QPoint(qRound(last.captured(1).toDouble()), qRound(last.captured(2).toDouble()));
         }
     return QPoint();
+}
+
+double WestonSession::longestGapMs(qsizetype from) const
+{
+    static const QRegularExpression taken(QStringLiteral("^\\[\\s*(\\d+\\.\\d+)\\] (?!\\s*->)"));
+    double last = -1, longest = 0;
+    for (const QString &line : log().mid(from).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = taken.match(line);
+        if (!m.hasMatch())
+            continue;
+        const double at = m.captured(1).toDouble();
+        if (last >= 0)
+            longest = std::max(longest, at - last);
+        last = at;
+    }
+    return longest;
 }
 
 bool WestonSession::keyboardBackOnTheMainWindow() const

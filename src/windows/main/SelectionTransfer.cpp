@@ -1,12 +1,15 @@
 #include "SelectionTransfer.h"
 
 #include "PatternFile.h"
+#include "WaylandOffers.h"
 
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include <mutex>
 #include <poll.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -264,6 +268,47 @@ SelectionTransfer Conversation::run(const QByteArray &selection, const QList<QBy
     return ended(Wait::Broken);
 }
 
+// On Wayland the owner writes the data into a pipe and closes it.
+SelectionTransfer readPipe(int fd, const QByteArray &form, Exchange &exchange, qint64 maxBytes)
+{
+    SelectionTransfer t;
+    t.target = form;
+    pollfd descriptor{fd, POLLIN, 0};
+    auto silentAt = Clock::now() + SilenceLimit;
+    char chunk[64 * 1024];
+    for (;;) {
+        if (exchange.cancel) {
+            t.status = SelectionTransfer::Cancelled;
+            break;
+        }
+        if (Clock::now() >= silentAt) {
+            t.status = SelectionTransfer::Silent;
+            break;
+        }
+        if (::poll(&descriptor, 1, PollMs) <= 0)
+            continue;
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            t.status = got == 0 ? SelectionTransfer::Received : SelectionTransfer::NoData;
+            break;
+        }
+        if (t.bytes.size() + got > maxBytes) {
+            t.status = SelectionTransfer::TooLarge;
+            t.size = t.bytes.size() + got;
+            break;
+        }
+        t.bytes.append(chunk, got);
+        exchange.bytesSoFar = t.bytes.size();
+        silentAt = Clock::now() + SilenceLimit;
+    }
+    if (t.status != SelectionTransfer::Received)
+        t.bytes.clear();
+    ::close(fd);
+    return t;
+}
+
 QString sizeText(qint64 bytes)
 {
     return bytes >= 1024 * 1024 ? QStringLiteral("%1 MiB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1)
@@ -272,15 +317,16 @@ QString sizeText(qint64 bytes)
 
 }  // namespace
 
-SelectionTransfer fetchSelection(const QByteArray &selection, const QList<QByteArray> &targets,
-                                 ReadProgress &progress, qint64 maxBytes)
+namespace {
+
+// Runs `work` in a worker thread while this one keeps the event loop turning
+// through `progress`, which can cancel it.
+template <typename Work>
+SelectionTransfer whileTheLoopTurns(Work work, ReadProgress &progress)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return {};
     auto exchange = std::make_shared<Exchange>();
-    std::thread worker([exchange, selection, targets, maxBytes] {
-        Conversation conversation(*exchange, maxBytes);
-        SelectionTransfer result = conversation.run(selection, targets);
+    std::thread worker([exchange, work = std::move(work)] {
+        SelectionTransfer result = work(*exchange);
         const std::lock_guard lock(exchange->mutex);
         exchange->result = std::move(result);
         exchange->done = true;
@@ -297,6 +343,47 @@ SelectionTransfer fetchSelection(const QByteArray &selection, const QList<QByteA
     }
     worker.join();
     return exchange->result;
+}
+
+// The toolkit's Wayland connection carries the request; the data comes
+// through a pipe of ours. The request goes out when the event loop next
+// turns, which the wait does at once.
+SelectionTransfer fetchOnWayland(const QByteArray &selection, const QList<QByteArray> &targets,
+                                 ReadProgress &progress, qint64 maxBytes)
+{
+    using namespace waylandoffers;
+    const Source source = selection == "CLIPBOARD" ? Source::Clipboard : Source::Drag;
+    const QList<QByteArray> offered = offeredForms(source);
+    const auto form = std::find_if(targets.begin(), targets.end(),
+                                   [&](const QByteArray &target) { return offered.contains(target); });
+    SelectionTransfer none;
+    none.status = SelectionTransfer::NoData;
+    if (form == targets.end())
+        return none;
+    const int fd = startReceiving(source, *form);
+    if (fd < 0)
+        return none;
+    return whileTheLoopTurns(
+        [fd, form = *form, maxBytes](Exchange &exchange) { return readPipe(fd, form, exchange, maxBytes); },
+        progress);
+}
+
+}  // namespace
+
+SelectionTransfer fetchSelection(const QByteArray &selection, const QList<QByteArray> &targets,
+                                 ReadProgress &progress, qint64 maxBytes)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform.startsWith(QLatin1String("wayland")) && waylandoffers::hookInstalled())
+        return fetchOnWayland(selection, targets, progress, maxBytes);
+    if (platform != QLatin1String("xcb"))
+        return {};
+    return whileTheLoopTurns(
+        [selection, targets, maxBytes](Exchange &exchange) {
+            Conversation conversation(exchange, maxBytes);
+            return conversation.run(selection, targets);
+        },
+        progress);
 }
 
 QString transferProblem(const SelectionTransfer &transfer)
