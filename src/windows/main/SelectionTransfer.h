@@ -9,7 +9,8 @@ class ReadProgress;
 // Data that another program holds for us: the clipboard, or what is dragged
 // onto a window. The toolkit asks for it on X and waits without an end for
 // the owner's answer, with the whole program held meanwhile; here the data
-// comes over an X connection of its own, in a worker thread, while the
+// comes over an X connection of its own (on Wayland, through a pipe of its
+// own: see WaylandOffers), in a worker thread, while the
 // caller's thread keeps the event loop turning through `progress` (which
 // can cancel). An owner that sends nothing for three seconds has not
 // answered; more than MaxTransferBytes is refused.
@@ -20,7 +21,7 @@ struct SelectionTransfer {
         Silent,      // the owner stopped answering
         TooLarge,    // size says how large it announced or grew
         Cancelled,
-        Unavailable  // not on an X display: the caller asks the toolkit
+        Unavailable  // neither on X nor with the Wayland offers known: the caller asks the toolkit
     };
     Status status = Unavailable;
     QByteArray target;  // the form the data came in
