@@ -295,10 +295,13 @@ void WestonSession::pastedWhileTheWindowAnswers_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<QPoint>>("live");
-    // One owner a session: the owner's toolkit sets the clipboard with no
-    // input serial of its own, which the compositor takes only when no one
-    // else holds the clipboard.
-    QTest::newRow("silent owner") << "silent" << QString() << QList<QPoint>{{90, 90}, {91, 90}, {90, 91}, {91, 91}};
+    const QList<QPoint> block{{90, 90}, {91, 90}, {90, 91}, {91, 91}};
+    const QList<QPoint> plus{{90, 89}, {89, 90}, {90, 90}, {91, 90}, {90, 91}};
+    QTest::newRow("silent owner") << "silent" << QString() << block;
+    QTest::newRow("serving owner") << "serve" << "x = 3, y = 3\nbo$3o$bo!" << plus;
+    // The compositor keeps a copy of a served clipboard: that the owner does
+    // not answer any more shows only with a clipboard taken anew.
+    QTest::newRow("silent owner after one that served") << "silent" << QString() << plus;
 }
 
 void WestonSession::pastedWhileTheWindowAnswers()
@@ -311,10 +314,15 @@ void WestonSession::pastedWhileTheWindowAnswers()
     std::unique_ptr<QProcess> peer = x_.launch(peerProgram, waylandEnvironment_, {mode, text}, {}, QProcess::SeparateChannels);
     QVERIFY2(peer->waitForStarted(5000), qPrintable(peer->errorString()));
     QByteArray said;
-    for (QDeadlineTimer until(15000); !said.contains("ready") && peer->state() == QProcess::Running && !until.hasExpired();)
-        if (peer->waitForReadyRead(200))
-            said += peer->readAllStandardOutput();
-    QVERIFY2(said.contains("ready"), peer->readAllStandardError().constData());
+    const auto waitFor = [&](const QByteArray &word) {
+        for (QDeadlineTimer until(15000); !said.contains(word) && peer->state() == QProcess::Running && !until.hasExpired();)
+            if (peer->waitForReadyRead(200))
+                said += peer->readAllStandardOutput();
+        return said.contains(word);
+    };
+    QVERIFY2(waitFor("focused"), peer->readAllStandardError().constData());
+    QVERIFY(key(QStringLiteral("space")));
+    QVERIFY2(waitFor("ready"), peer->readAllStandardError().constData());
     QVERIFY2(peer->state() == QProcess::Running,
              qPrintable(QStringLiteral("the clipboard owner ended (%1): %2")
                             .arg(peer->exitCode())

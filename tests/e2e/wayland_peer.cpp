@@ -1,14 +1,15 @@
-// A clipboard owner on Wayland for the tests: a small window that, once it
-// has the keyboard, puts text on the clipboard and then serves it, or
-// never answers.
+// A clipboard owner on Wayland for the tests: a small window that, at a key
+// pressed in it, puts text on the clipboard and then serves it, or never
+// answers.
 //   wayland_peer serve TEXT | silent
-// It prints "ready" once the clipboard is its own, and runs until killed.
+// It prints "focused" once it has the keyboard and "ready" once the
+// clipboard is its own, and runs until killed.
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QThread>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -43,6 +44,43 @@ private:
     QByteArray text_;
 };
 
+// The compositor takes a new clipboard only with a serial newer than the
+// current owner's, and the toolkit uses that of the last key or button: the
+// window says "focused" once it has the keyboard, and the test's key press
+// then makes the clipboard its own.
+class OwnerWindow : public QWidget {
+public:
+    OwnerWindow(QString mode, QByteArray text) : mode_(std::move(mode)), text_(std::move(text))
+    {
+        setWindowTitle(QStringLiteral("clipboard owner"));
+        resize(200, 100);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent *) override { say("focused"); }
+    void keyPressEvent(QKeyEvent *) override
+    {
+        if (owner_)
+            return;
+        owner_ = true;
+        QGuiApplication::clipboard()->setMimeData(new Offered(mode_, text_));
+        // Out of the way of the screen the tests read: the clipboard stays its own.
+        hide();
+        say("ready");
+    }
+
+private:
+    static void say(const char *what)
+    {
+        std::puts(what);
+        std::fflush(stdout);
+    }
+
+    QString mode_;
+    QByteArray text_;
+    bool owner_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -51,26 +89,8 @@ int main(int argc, char **argv)
     app.setQuitOnLastWindowClosed(false);  // the window hides, the owner stays
     if (argc < 2)
         return 2;
-    const QString mode = QString::fromLocal8Bit(argv[1]);
-    const QByteArray text = argc > 2 ? QByteArray(argv[2]) : QByteArray();
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("clipboard owner"));
-    window.resize(200, 100);
+    OwnerWindow window(QString::fromLocal8Bit(argv[1]), argc > 2 ? QByteArray(argv[2]) : QByteArray());
+    window.setFocusPolicy(Qt::StrongFocus);
     window.show();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!window.isActiveWindow())
-            return;
-        poll.stop();
-        // Out of the way of the screen the tests read first: the clipboard
-        // needs the keyboard's last event, not a window.
-        window.hide();
-        QTimer::singleShot(300, [&] {
-            QGuiApplication::clipboard()->setMimeData(new Offered(mode, text));
-            std::puts("ready");
-            std::fflush(stdout);
-        });
-    });
-    poll.start(50);
     return app.exec();
 }
