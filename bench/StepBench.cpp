@@ -185,12 +185,18 @@ void BM_Rule(benchmark::State &state)
     }
 }
 
-// What the main window's sink does with a word of changes: the squares of the
-// universe on a surface, told a word at a time.
+// What the main window's sink does with the changes: the squares of the
+// universe on a surface, which catches them up a word at a time when it
+// paints.
 struct SurfaceSink : universe::MarkerSink {
     Surface surface{QSize(542, 542)};
     int first = -1;
-    SurfaceSink() { surface.reserveShapes(universe::MarkerCount); }
+    universe::Universe *universe = nullptr;
+    SurfaceSink()
+    {
+        surface.reserveShapes(universe::MarkerCount);
+        surface.setCatchUp([this] { universe->showMarkers(); });
+    }
     void createMarker(int, int x, int y, universe::Rgb) override
     {
         const int id = surface.addSquare(QRect(3 * x, 3 * y, 3, 3), Qt::blue, false, Qt::gray, false);
@@ -204,18 +210,29 @@ struct SurfaceSink : universe::MarkerSink {
     {
         surface.setShapesVisible(first + x * 181 + i * 64, changed, visible);
     }
+    void setChangedMarkers(const universe::Bits &changed, const universe::Bits &visible) override
+    {
+        for (int x = 0; x <= universe::Last; ++x)
+            surface.setShapesVisible(first + x * 181, &changed.w[0][x], &visible.w[0][x], universe::Words,
+                                     universe::PaddedSide);
+    }
+    bool catchesUp() const override { return true; }
+    void markersFellBehind() override { surface.catchUpLater(); }
 };
 
-// The step as the run calls it: NextGeneration, its changes told to a surface
-// a word at a time, against the rule alone on the same generations.
+// The step as the run calls it: NextGeneration, whose changes the surface
+// takes when it paints, against the rule alone on the same generations; and
+// the step with the changes taken every generation, as a run painting every
+// generation takes them.
 void BM_RunStep(benchmark::State &state)
 {
     const int orlo = int(state.range(0));
     const CellList cells = soup(SoupSeed);
     SurfaceSink sink;
-    std::vector<double> steps;
+    std::vector<double> steps, caughtUp;
     for (auto _ : state) {
         universe::Universe u(sink);
+        sink.universe = &u;
         u.InitUniverse();
         u.SetBorderMode(orlo);
         for (auto [x, y] : cells)
@@ -227,10 +244,20 @@ void BM_RunStep(benchmark::State &state)
             u.NextGeneration();
         steps.push_back(secondsSince(start) * 1e6 / Generations);
         state.SetIterationTime(steps.back() * Generations * 1e-6);
+        u.showMarkers();
+        const auto caughtUpStart = std::chrono::steady_clock::now();
+        for (int g = 0; g < Generations; ++g) {
+            u.NextGeneration();
+            u.showMarkers();
+        }
+        caughtUp.push_back(secondsSince(caughtUpStart) * 1e6 / Generations);
     }
     const double rule = microsecondsPerGeneration(universe::rule::nextGeneration, orlo);
-    reportRow({std::string("j. the run's step, soup, ") + (orlo ? "open" : "cyclic") + " (us/gen)", median(steps),
-               "the rule alone (us/gen)", rule, "<= 1.5"});
+    const std::string mode = orlo ? "open" : "cyclic";
+    reportRow({"j. the run's step, soup, " + mode + " (us/gen)", median(steps), "the rule alone (us/gen)", rule,
+               "<= 1.5"});
+    reportRow({"j'. the run's step, changes taken each gen, " + mode + " (us/gen)", median(caughtUp),
+               "the rule alone (us/gen)", rule, "(the paint's share)"});
 }
 
 }  // namespace

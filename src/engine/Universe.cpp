@@ -72,7 +72,7 @@ void Universe::toggleCell(int x, int y)
         return;
     if (orlo_ != 0 && onFrame(x, y))
         return;
-    setCell(x, y, !grid_.test(x, y));
+    setCell(x, y, !Grid(x, y));
 }
 
 void Universe::SetBorderMode(int index)
@@ -154,6 +154,13 @@ void Universe::CountCells()
 // old generation until all of them are.
 void Universe::NextGeneration()
 {
+    if (sink_.catchesUp()) {
+        const bool wasBehind = behind_;
+        advance();
+        if (!wasBehind)
+            sink_.markersFellBehind();
+        return;
+    }
     showMarkers();
     alignas(32) Bits next;
     const int before = gridLive();
@@ -210,10 +217,10 @@ void Universe::showMarkers()
     else
         next_ = grid_;
     inNext_ = false;
-    for (int x = 0; x <= Last; ++x)
-        for (int i = 0; i < Words; ++i)
-            if (const std::uint64_t changed = shown_.w[i][x] ^ grid_.w[i][x])
-                sink_.setMarkersVisible(x, i, changed, grid_.w[i][x]);
+    for (int i = 0; i < Words; ++i)
+        for (int x = 0; x < PaddedSide; ++x)
+            shown_.w[i][x] ^= grid_.w[i][x];  // what changed, no longer needed as what was shown
+    sink_.setChangedMarkers(shown_, grid_);
 }
 
 int Universe::gridLive()

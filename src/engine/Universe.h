@@ -24,30 +24,6 @@ constexpr int markerIndex(int x, int y) { return x * Side + y + 1; }
 constexpr bool inUniverse(int x, int y) { return x >= 0 && x <= Last && y >= 0 && y <= Last; }
 constexpr bool onFrame(int x, int y) { return x == 0 || x == Last || y == 0 || y == Last; }
 
-// What the window does with the universe's markers.
-class MarkerSink {
-public:
-    virtual ~MarkerSink() = default;
-    // Creates marker k, hidden, at cell (x, y); called once per cell, in index order.
-    virtual void createMarker(int k, int x, int y, Rgb color) = 0;
-    virtual void setMarkerVisible(int k, bool visible) = 0;
-    virtual void setMarkerColor(int k, Rgb color) = 0;
-    // A sink that takes the changes of a generation a word at a time says so,
-    // and is then told them by setMarkersVisible alone: the markers of column
-    // x, rows 64 i to 64 i + 63, whose bits are set in `changed`, become
-    // visible as their bits in `visible` say (bit r is row 64 i + r), the
-    // words in marker order. Any other sink is told each changed marker by
-    // setMarkerVisible, with the live-cell counter following cell by cell.
-    virtual bool takesWords() const { return false; }
-    virtual void setMarkersVisible(int x, int i, std::uint64_t changed, std::uint64_t visible)
-    {
-        for (; changed != 0; changed &= changed - 1) {
-            const int row = __builtin_ctzll(changed);
-            setMarkerVisible(markerIndex(x, i * 64 + row), visible >> row & 1);
-        }
-    }
-};
-
 // The universe as bits: word i of column x holds rows 64 i to 64 i + 63, row y
 // as bit y & 63. The words of one index lie side by side for all columns, so
 // that the step handles four columns in one vector operation; columns 181 to
@@ -63,6 +39,47 @@ struct alignas(32) Bits {
         word = live ? (word | bit) : (word & ~bit);
     }
     bool operator==(const Bits &) const = default;
+};
+
+// What the window does with the universe's markers.
+class MarkerSink {
+public:
+    virtual ~MarkerSink() = default;
+    // Creates marker k, hidden, at cell (x, y); called once per cell, in index order.
+    virtual void createMarker(int k, int x, int y, Rgb color) = 0;
+    virtual void setMarkerVisible(int k, bool visible) = 0;
+    virtual void setMarkerColor(int k, Rgb color) = 0;
+    // A sink that takes the changes of a generation a word at a time says so,
+    // and is then told them by setMarkersVisible alone: the markers of column
+    // x, rows 64 i to 64 i + 63, whose bits are set in `changed`, become
+    // visible as their bits in `visible` say (bit r is row 64 i + r), the
+    // words in marker order. Any other sink is told each changed marker by
+    // setMarkerVisible, with the live-cell counter following cell by cell.
+    virtual bool takesWords() const { return false; }
+    // A sink that takes words may also catch up by itself: NextGeneration then
+    // computes by the rule alone, as advance() does, and tells the sink only
+    // that the markers have fallen behind, once until they are shown again.
+    // The sink brings them up to date by the universe's showMarkers() when it
+    // next needs them (before it paints), and is told the changes then.
+    virtual bool catchesUp() const { return false; }
+    virtual void markersFellBehind() {}
+    virtual void setMarkersVisible(int x, int i, std::uint64_t changed, std::uint64_t visible)
+    {
+        for (; changed != 0; changed &= changed - 1) {
+            const int row = __builtin_ctzll(changed);
+            setMarkerVisible(markerIndex(x, i * 64 + row), visible >> row & 1);
+        }
+    }
+    // The changes caught up by showMarkers(), in one call: each word of
+    // `changed` that is not 0 is told to setMarkersVisible above, with its
+    // word of `visible`, in marker order.
+    virtual void setChangedMarkers(const Bits &changed, const Bits &visible)
+    {
+        for (int x = 0; x <= Last; ++x)
+            for (int i = 0; i < Words; ++i)
+                if (changed.w[i][x] != 0)
+                    setMarkersVisible(x, i, changed.w[i][x], visible.w[i][x]);
+    }
 };
 
 // The next generation of `cells` under the mode `orlo` (0 cyclic, 1 open),
@@ -129,7 +146,7 @@ public:
     // What the picture shows of cell (x, y), a function of the cell and the
     // mode: its marker is shown when the cell is live or on the open frame,
     // and red on the open frame.
-    bool markerShown(int x, int y) const { return grid_.test(x, y) || (orlo_ != 0 && onFrame(x, y)); }
+    bool markerShown(int x, int y) const { return cells().test(x, y) || (orlo_ != 0 && onFrame(x, y)); }
     Rgb markerColor(int x, int y) const { return orlo_ != 0 && onFrame(x, y) ? FrameColor : color_; }
     bool StopFlag() const { return stopFlag_; }
     void setStopFlag(bool stop) { stopFlag_ = stop; }

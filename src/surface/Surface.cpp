@@ -136,8 +136,23 @@ void Surface::setShapeVisible(int id, bool visible)
     markDirty(id);
 }
 
-// The word of shapes straddles two words of the bitmaps, at any offset.
 void Surface::setShapesVisible(int firstId, std::uint64_t which, std::uint64_t visible)
+{
+    changeVisible(firstId, which, visible);
+    scheduleFlush();
+}
+
+void Surface::setShapesVisible(int firstId, const std::uint64_t *which, const std::uint64_t *visible, int words,
+                               std::ptrdiff_t stride)
+{
+    for (int j = 0; j < words; ++j)
+        if (which[j * stride] != 0)
+            changeVisible(firstId + 64 * j, which[j * stride], visible[j * stride]);
+    scheduleFlush();
+}
+
+// The word of shapes straddles two words of the bitmaps, at any offset.
+inline void Surface::changeVisible(int firstId, std::uint64_t which, std::uint64_t visible)
 {
     const std::size_t w = std::size_t(firstId) >> 6;
     const int offset = firstId & 63;
@@ -149,6 +164,11 @@ void Surface::setShapesVisible(int firstId, std::uint64_t which, std::uint64_t v
     update(w, which << offset, visible << offset);
     if (offset != 0)
         update(w + 1, which >> (64 - offset), visible >> (64 - offset));
+}
+
+void Surface::catchUpLater()
+{
+    catchUpPending_ = true;
     scheduleFlush();
 }
 
@@ -216,6 +236,11 @@ void Surface::flush()
 {
     if (!flushPending_)
         return;
+    // The changes it makes schedule no other flush: this one takes them.
+    if (catchUpPending_) {
+        catchUpPending_ = false;
+        catchUp_();
+    }
     flushPending_ = false;
     // The screen's image is for the ratio of the last paint; after a change of
     // ratio the next paint makes it again.

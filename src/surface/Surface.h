@@ -49,12 +49,23 @@ public:
     // Shapes firstId + r, for every bit r set in `which`, shown or hidden as
     // bit r of `visible` says: a word of changes in one call.
     void setShapesVisible(int firstId, std::uint64_t which, std::uint64_t visible);
+    // The same for `words` words in a row, which[j * stride] and
+    // visible[j * stride] for shapes firstId + 64 j on: a run of many shapes.
+    void setShapesVisible(int firstId, const std::uint64_t *which, const std::uint64_t *visible, int words,
+                          std::ptrdiff_t stride);
     void setShapeColor(int id, const QColor &color);  // fill of a square, pen of a line
     void setLine(int id, const QLine &line);
     bool isShapeVisible(int id) const { return bitOf(visible_, id); }
     QColor shapeColor(int id) const { return QColor::fromRgb(shapes_[id].color); }
     QRect shapeRect(int id) const { return shapes_[id].bounds; }
     QLine line(int id) const;
+
+    // Changes that their owner keeps and hands over only when the picture is
+    // needed: after catchUpLater(), `catchUp` is called once, at the start of
+    // the next flush (before a repaint, or by picture()), and makes its changes
+    // then. Until that, the shapes show what they showed.
+    void setCatchUp(std::function<void()> catchUp) { catchUp_ = std::move(catchUp); }
+    void catchUpLater();
 
     // Room for this many shapes, so that adding them does not move the list.
     void reserveShapes(int count) { shapes_.reserve(std::size_t(count)); }
@@ -130,6 +141,7 @@ private:
     static void setBit(Bitmap &bits, int id, bool on);
 
     int add(const Shape &shape, bool visible);
+    void changeVisible(int firstId, std::uint64_t which, std::uint64_t visible);
     void buildIndex();
     void markDirty(int id);
     void markDirty(const QRect &rect);
@@ -189,6 +201,8 @@ private:
     std::vector<int> dirtyShapes_;
     std::vector<QRect> dirtyRects_;
     bool flushPending_ = false;
+    std::function<void()> catchUp_;
+    bool catchUpPending_ = false;
 
     std::optional<KeyboardCursor> cursor_;
     std::vector<KeyPress> cursorPresses_;

@@ -79,6 +79,14 @@ struct WordSink : RecordingSink {
     int badWords = 0;
 };
 
+// A sink that takes words and catches up by itself: it counts how often it is
+// told that the markers fell behind.
+struct CatchingUpSink : WordSink {
+    bool catchesUp() const override { return true; }
+    void markersFellBehind() override { ++fellBehind; }
+    int fellBehind = 0;
+};
+
 struct Pair {
     RecordingSink plainSink;
     ReferenceUniverse plain{plainSink};
@@ -255,6 +263,62 @@ private slots:
         }
         QCOMPARE(seen, expected);
         QCOMPARE(sink.badWords, 0);
+    }
+
+    // NextGeneration with a sink that catches up by itself: the cells and
+    // counters of the plain universe every generation, the markers left as
+    // they were and the sink told once that they fell behind, and after the
+    // catch-up the markers the plain universe's sink shows. A change to a cell
+    // brings the markers up to date first.
+    void catchUpAgainstReference_data() { cases(); }
+    void catchUpAgainstReference()
+    {
+        QFETCH(Path, path);
+        QFETCH(int, orlo);
+        QFETCH(Cells, cells);
+        PathChoice choice(path);
+        QVERIFY(choice.ok);
+
+        CatchingUpSink sink;
+        Pair p(sink);
+        p.start(orlo, cells);
+        int g = 0;
+        for (int burst : {1, 3, 64, 2}) {
+            const int wordsBefore = sink.words;
+            const int fellBefore = sink.fellBehind;
+            for (int b = 0; b < burst; ++b) {
+                p.fast->NextGeneration();
+                p.plain.NextGeneration();
+                ++g;
+                const QString difference = p.difference();
+                if (!difference.isEmpty())
+                    QFAIL(qPrintable(QStringLiteral("generation %1: %2").arg(g).arg(difference)));
+            }
+            QCOMPARE(sink.words, wordsBefore);
+            QCOMPARE(sink.fellBehind, fellBefore + 1);
+            QVERIFY(p.fast->markersBehind());
+            p.fast->showMarkers();
+            const QString shown = p.markerDifference(sink);
+            if (!shown.isEmpty())
+                QFAIL(qPrintable(QStringLiteral("generation %1, shown: %2").arg(g).arg(shown)));
+        }
+        QCOMPARE(sink.badWords, 0);
+
+        // A toggle while behind acts on the current generation, and shows it:
+        // on a cell the last generation changed, where there is one.
+        const universe::Bits before = p.fast->state().cells;
+        p.fast->NextGeneration();
+        p.plain.NextGeneration();
+        QPoint cell(90, 90);
+        for (int x = 1; x < 180; ++x)
+            for (int y = 1; y < 180; ++y)
+                if (before.test(x, y) != p.fast->Grid(x, y))
+                    cell = QPoint(x, y);
+        p.fast->toggleCell(cell.x(), cell.y());
+        p.plain.toggleCell(cell.x(), cell.y());
+        QVERIFY(!p.fast->markersBehind());
+        const QString toggled = p.markerDifference(sink);
+        QVERIFY2(toggled.isEmpty(), qPrintable(toggled));
     }
 
     // The paths side by side on the same bits: equal next generations and

@@ -102,7 +102,7 @@ void Ondrel::buildSurface()
     surface_->setObjectName(QStringLiteral("Sfondo"));
     surface_->move(0, 0);
     surface_->setBackground(lightButtonFace(palette()));
-    view_.attach(surface_);
+    view_.attach(surface_, universe_);
     // The keys press the cell under the cursor as the buttons do: Space is the
     // left button, Return and the Menu key the right.
     const QSize pitch(UniverseView::Pitch, UniverseView::Pitch);

@@ -4,9 +4,11 @@
 #include "Controls.h"
 #include "Surface.h"
 
-void UniverseView::attach(Surface *surface)
+void UniverseView::attach(Surface *surface, universe::Universe &universe)
 {
     surface_ = surface;
+    universe_ = &universe;
+    surface_->setCatchUp([this] { universe_->showMarkers(); });
     surface_->reserveShapes(1 + universe::MarkerCount);  // Cella(0) and the markers
     templateShape_ = surface_->addSquare(QRect(272, 272, Pitch, Pitch), toQColor(universe::LiveColor), false,
                                          surface_->background(), false);
@@ -34,6 +36,20 @@ void UniverseView::setMarkersVisible(int x, int i, std::uint64_t changed, std::u
     surface_->setShapesVisible(shapeOf(universe::markerIndex(x, i * 64)), changed, visible);
 }
 
+// Column by column: the markers of a column are a run of 181 squares, its
+// three words of bits one index apart.
+void UniverseView::setChangedMarkers(const universe::Bits &changed, const universe::Bits &visible)
+{
+    for (int x = 0; x <= universe::Last; ++x)
+        surface_->setShapesVisible(shapeOf(universe::markerIndex(x, 0)), &changed.w[0][x], &visible.w[0][x],
+                                   universe::Words, universe::PaddedSide);
+}
+
+void UniverseView::markersFellBehind()
+{
+    surface_->catchUpLater();
+}
+
 void UniverseView::setMarkerColor(int k, universe::Rgb color)
 {
     surface_->setShapeColor(shapeOf(k), toQColor(color));
@@ -41,11 +57,13 @@ void UniverseView::setMarkerColor(int k, universe::Rgb color)
 
 bool UniverseView::markerVisible(int k) const
 {
+    universe_->showMarkers();
     return surface_->isShapeVisible(shapeOf(k));
 }
 
 QColor UniverseView::markerColor(int k) const
 {
+    universe_->showMarkers();
     return surface_->shapeColor(shapeOf(k));
 }
 
