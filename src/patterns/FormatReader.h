@@ -35,6 +35,7 @@ public:
 
     long long line() const { return line_; }
     void nextLine() { ++line_; }
+    void nextLines(long long count) { line_ += count; }
 
     bool failed() const { return !error_.empty(); }
     const std::string &error() const { return error_; }
@@ -98,6 +99,11 @@ public:
     // the first line it leaves to put() and endLine(), which then read it
     // with the same outcome. Returns the bytes taken.
     virtual std::size_t takeLines(const unsigned char *, std::size_t) { return 0; }
+    // Anywhere in a line: bytes of lines and their breaks (LF or CR LF) that
+    // the reader takes by itself in a tight loop, counting the breaks. It may
+    // stop inside a line, never right after a CR; put() and endLine() go on
+    // from there with the same outcome. Returns the bytes taken.
+    virtual std::size_t takeText(const unsigned char *, std::size_t) { return 0; }
     // The current line has ended, at a line break or at the end of the file.
     virtual void endLine() = 0;
     // The end of the file, after the last line has ended.

@@ -237,10 +237,19 @@ void Reader::Reading::text(const char *data, std::size_t size)
     const unsigned char *const end = p + size;
     while (p != end && reading()) {
         if (format_ && heldLength_ == 0) {
-            // Whole lines the format takes by itself, then the plain bytes
-            // of a line in one run: the same as byte by byte below.
+            // Lines and their breaks that the format takes by itself, from
+            // anywhere in a line or from its start, then the plain bytes of
+            // a line in one run: the same as byte by byte below.
             if (afterCr_ && *p != '\n')
                 afterCr_ = false;  // a CR alone ended the line
+            if (!afterCr_) {
+                if (const std::size_t taken = format_->takeText(p, std::size_t(end - p))) {
+                    anyByte_ = true;
+                    p += taken;
+                    lineHasBytes_ = p[-1] != '\n';
+                    continue;
+                }
+            }
             if (!lineHasBytes_ && !afterCr_) {
                 if (const std::size_t taken = format_->takeLines(p, std::size_t(end - p))) {
                     anyByte_ = true;

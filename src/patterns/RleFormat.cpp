@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace pattern {
 
 namespace {
@@ -134,6 +138,112 @@ void RleFormat::putText(const unsigned char *text, std::size_t size)
     }
     for (; p != end && part_ == Part::Preamble && !staging_.failed(); ++p)
         put(*p);
+}
+
+// Dead runs and row ends with their line breaks, sixteen bytes at a time:
+// what a large file is made of, since the live cells of a pattern that fits
+// are few. A letter's count is the up to three digits right before it, in
+// its block or at the end of the one before. The blocks go on until one
+// holds a byte of another kind (a live run, a blank, a count of four digits
+// or more, a count broken by a line break); that block is taken up to its
+// last letter or line break before the byte, and the rest goes to putText()
+// and runByte(). A count that has begun where the blocks stop is left to them
+// too, as is a CR whose LF has not been taken.
+std::size_t RleFormat::takeText(const unsigned char *text, std::size_t size)
+{
+#ifdef __SSE2__
+    if (part_ != Part::Runs || counting_ || staging_.failed())
+        return 0;
+    const unsigned char *p = text;
+    const unsigned char *const end = text + size;
+    long long x = x_;
+    long long y = y_;
+    long long lines = 0;
+    const auto byte = [](char c) { return _mm_set1_epi8(c); };
+    const auto load = [](const unsigned char *at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)); };
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // The value of each digit, 0 for other bytes, and which bytes are digits.
+    const auto digitsOf = [&](__m128i bytes, __m128i &digit) {
+        const __m128i value = _mm_sub_epi8(bytes, byte('0'));
+        digit = _mm_cmpeq_epi8(_mm_min_epu8(value, byte(9)), value);
+        return _mm_and_si128(value, digit);
+    };
+    // The bytes added up, eight at a time (the baseline processor has no popcount).
+    const auto sumOf = [](__m128i bytes) {
+        const __m128i sums = _mm_sad_epu8(bytes, _mm_setzero_si128());
+        return (long long)(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+    };
+    bool stopped = false;
+    // Sixteen bytes and the one after them, which tells whether a CR ends
+    // the block's last line as CR LF.
+    while (!stopped && end - p > 16) {
+        const __m128i c = load(p);
+        // The bytes one, two and three before each; before the first block
+        // no count has begun, and nothing stands there.
+        const bool atStart = p == text;
+        const __m128i c1 = atStart ? _mm_slli_si128(c, 1) : load(p - 1);
+        const __m128i c2 = atStart ? _mm_slli_si128(c, 2) : load(p - 2);
+        const __m128i c3 = atStart ? _mm_slli_si128(c, 3) : load(p - 3);
+        __m128i digit, digit1, digit2, digit3;
+        digitsOf(c, digit);
+        const __m128i ones = digitsOf(c1, digit1);
+        const __m128i tens = _mm_and_si128(digitsOf(c2, digit2), digit1);
+        const __m128i hundreds = _mm_and_si128(digitsOf(c3, digit3), _mm_and_si128(digit1, digit2));
+        const __m128i dead = _mm_cmpeq_epi8(c, byte('b'));
+        const __m128i rowEnd = _mm_cmpeq_epi8(c, byte('$'));
+        const __m128i lf = _mm_cmpeq_epi8(c, byte('\n'));
+        const __m128i crLf = _mm_and_si128(_mm_cmpeq_epi8(c, byte('\r')), _mm_cmpeq_epi8(load(p + 1), byte('\n')));
+        const __m128i lineEnd = _mm_or_si128(lf, crLf);
+        const unsigned known = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(digit, dead),
+                                                                       _mm_or_si128(rowEnd, lineEnd))));
+        const unsigned longCount = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_and_si128(digit, digit1), _mm_and_si128(digit2, digit3))));
+        const unsigned brokenCount = unsigned(_mm_movemask_epi8(_mm_and_si128(lineEnd, digit1)));
+        const unsigned bad = (~known & 0xffff) | longCount | brokenCount;
+        int taken = 16;
+        if (bad != 0) {
+            stopped = true;
+            const unsigned letterOrBreak = ~unsigned(_mm_movemask_epi8(digit)) & ((1u << __builtin_ctz(bad)) - 1);
+            taken = letterOrBreak != 0 ? 32 - __builtin_clz(letterOrBreak) : 0;
+        }
+        const __m128i within = _mm_cmpgt_epi8(byte(char(taken)), index);
+
+        // A letter's count from its digits, at most 999; a letter with no
+        // digit before it counts 1.
+        const __m128i twice = _mm_add_epi8(tens, tens);
+        const __m128i eight = _mm_add_epi8(_mm_add_epi8(twice, twice), _mm_add_epi8(twice, twice));
+        const __m128i single = _mm_andnot_si128(digit1, byte(1));
+        const __m128i belowHundred = _mm_add_epi8(_mm_add_epi8(ones, single), _mm_add_epi8(eight, twice));
+        const auto countsOf = [&](__m128i letters) {
+            return sumOf(_mm_and_si128(belowHundred, letters)) + 100 * sumOf(_mm_and_si128(hundreds, letters));
+        };
+        // The dead runs after the last row end begin the row that is left.
+        const __m128i rowEnds = _mm_and_si128(rowEnd, within);
+        const unsigned rowEndBits = unsigned(_mm_movemask_epi8(rowEnds));
+        const int last = rowEndBits != 0 ? 31 - __builtin_clz(rowEndBits) : -1;
+        const __m128i after = _mm_and_si128(within, _mm_cmpgt_epi8(index, byte(char(last))));
+        x = std::min((rowEndBits != 0 ? 0 : x) + countsOf(_mm_and_si128(dead, after)), Saturation);
+        y = std::min(y + countsOf(rowEnds), Saturation);
+        lines += sumOf(_mm_and_si128(_mm_and_si128(lf, within), byte(1)));
+        p += taken;
+    }
+    // Digits at the end belong to a count still open, and a CR at the end
+    // may be half of CR LF: both are left to runByte() and the line breaks.
+    // A digit before a line break stops the blocks, so this goes back over
+    // one or the other, within the line.
+    while (p != text && isDigit(p[-1]))
+        --p;
+    if (p != text && p[-1] == '\r')
+        --p;
+    x_ = x;
+    y_ = y;
+    staging_.nextLines(lines);
+    return std::size_t(p - text);
+#else
+    (void)text;
+    (void)size;
+    return 0;
+#endif
 }
 
 void RleFormat::endLine()

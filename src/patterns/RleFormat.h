@@ -22,6 +22,7 @@ public:
 
     void put(unsigned char c) override;
     void putText(const unsigned char *text, std::size_t size) override;
+    std::size_t takeText(const unsigned char *text, std::size_t size) override;
     void endLine() override;
     void finish() override;
     bool inFreeText() const override { return part_ == Part::Preamble && lineIsHash_; }

@@ -51,6 +51,8 @@ private slots:
     void rleRules_data();
     void rleRules();
     void manyLineBreaksNeedNoBuffer();
+    void rleRunsAtEveryOffset_data();
+    void rleRunsAtEveryOffset();
     void writesRle_data();
     void writesRle();
     void rleReadsBack_data();
@@ -500,6 +502,88 @@ void TestPatternFormat::manyLineBreaksNeedNoBuffer()
     QVERIFY(rle.feed("$180bo!"));
     QVERIFY(rle.finish());
     QCOMPARE(shown(rle.cells()), QStringLiteral("180,90"));
+}
+
+void TestPatternFormat::rleRunsAtEveryOffset_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("cells");
+    QTest::addColumn<int>("line");         // of the refusal, 0 when the file is read
+    QTest::addColumn<QString>("message");  // after "line N: "
+
+    const auto outside = [](long long row, long long column, const char *box) {
+        return QStringLiteral("a live cell at row %1, column %2 lies outside the %3 cells the header gives")
+            .arg(row)
+            .arg(column)
+            .arg(QLatin1String(box));
+    };
+    QTest::newRow("counts of one to three digits")
+        << QByteArray("x = 40, y = 20\n2o3b12o$5$b999b$bo\n3$$2b3o10b$7b2o!\n")
+        << "70,80 71,80 71,87 72,91 73,91 74,91 75,80 76,80 77,80 77,92 78,80 78,92 79,80 80,80 81,80 82,80 83,80 "
+           "84,80 85,80 86,80"
+        << 0 << QString();
+    QTest::newRow("many dead runs and row ends, then a live cell past the box")
+        << QByteArray("x = 8, y = 30\n") + QByteArray("2b3b$b12b\n").repeated(30) + "7bo!\n" << QString() << 32
+        << outside(31, 21, "8 x 30");
+    QTest::newRow("a count broken by a line break") << QByteArray("x = 5, y = 1\no12\n3bo!") << QString() << 3
+                                                    << outside(1, 125, "5 x 1");
+    QTest::newRow("counts of four digits and more") << QByteArray("x = 3, y = 3\n1000b$99999b$1234567890123$b4000bo!")
+                                                    << QString() << 2 << outside(1000000001, 4002, "3 x 3");
+    QTest::newRow("short counts after the saturation")
+        << QByteArray("x = 3, y = 3\n1234567890123$") + QByteArray("999$12$").repeated(20) + "\n1234567890123b" +
+               QByteArray("999b5b").repeated(20) + "o!"
+        << QString() << 3 << outside(1000000001, 1000000001, "3 x 3");
+    QTest::newRow("dead runs of three digits, then live cells")
+        << QByteArray("x = 181, y = 3\n100b50b2bo$\n123b2o$\n3$199b!\n") << "123,90 124,90 152,89" << 0 << QString();
+    QTest::newRow("line ends CR LF") << QByteArray("x = 6, y = 4\r\n2o$\r\nb2o\r\n$3b\r\no2$3b2o!\r\n") << QString() << 5
+                                     << outside(5, 4, "6 x 4");
+    QTest::newRow("dead runs in lines ended by CR LF")
+        << QByteArray("x = 6, y = 4\r\n2o$\r\n") + QByteArray("2b3b$b12b\r\n").repeated(10) + "7bo!\r\n"
+        << QString() << 13 << outside(12, 21, "6 x 4");
+    QTest::newRow("a CR alone") << QByteArray("x = 6, y = 4\r2o$\rb2o\r\r\n$3bo\r!") << "87,88 88,88 88,89 89,89 90,90"
+                                << 0 << QString();
+    QTest::newRow("blanks between runs and inside counts") << QByteArray("x = 20, y = 4\n1 2bo$ 3 o\t$b  b o !")
+                                                           << "80,89 81,89 82,89 82,90 92,88" << 0 << QString();
+    QTest::newRow("a count at the end of the file") << QByteArray("x = 3, y = 2\n2o$b$\n12\n\n\n") << QString() << 3
+                                                    << "the count 12 is not followed by b, o or $";
+    QTest::newRow("a count before the end mark") << QByteArray("x = 3, y = 2\n2o$3b2\n!") << QString() << 3
+                                                 << "the count 2 is not followed by b, o or $";
+    QTest::newRow("another letter after dead runs")
+        << QByteArray("x = 3, y = 2\n") + QByteArray("999b$").repeated(4) + "b3x!" << QString() << 2
+        << "the cell 'x' is neither b (dead) nor o (live): not a pattern of this rule";
+    QTest::newRow("a live run of no cells past the box")
+        << QByteArray("x = 3, y = 2\n") + QByteArray("12b0o$").repeated(5) + "!" << QString() << 2
+        << outside(1, 13, "3 x 2");
+}
+
+void TestPatternFormat::rleRunsAtEveryOffset()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, cells);
+    QFETCH(int, line);
+    QFETCH(QString, message);
+
+    // Line breaks after the header move every run through all the places a
+    // block of sixteen bytes can hold it, and move the refusal's line.
+    qsizetype afterHeader = 0;
+    while (file[afterHeader] != '\n' && file[afterHeader] != '\r')
+        ++afterHeader;
+    afterHeader += file.mid(afterHeader, 2) == "\r\n" ? 2 : 1;
+    for (int breaks = 0; breaks <= 33; ++breaks) {
+        QByteArray padded = file;
+        padded.insert(afterHeader, QByteArray(breaks, '\n'));
+        const QString expected = line == 0 ? QString() : QStringLiteral("line %1: %2").arg(line + breaks).arg(message);
+        // Whole, and in pieces of every length up to past two blocks.
+        for (int piece = 0; piece <= 40; ++piece) {
+            Reader reader(pattern::MaxBound);
+            const qsizetype step = piece == 0 ? padded.size() : piece;
+            for (qsizetype at = 0; at < padded.size(); at += step)
+                reader.feed(padded.constData() + at, std::size_t(std::min(step, padded.size() - at)));
+            reader.finish();
+            QCOMPARE(QString::fromStdString(reader.error()), expected);
+            QCOMPARE(reader.failed() ? QString() : shown(reader.cells()), cells);
+        }
+    }
 }
 
 void TestPatternFormat::writesRle_data()
