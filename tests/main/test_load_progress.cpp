@@ -118,7 +118,8 @@ void TestLoadProgress::clickButton()
 void TestLoadProgress::aReadWithinTheDelayShowsNothing()
 {
     bool eventsDelivered = false;
-    QTimer::singleShot(0, [&] { eventsDelivered = true; });
+    QObject scope;  // the timer, which fires after the read, goes with the test's variables
+    QTimer::singleShot(0, &scope, [&] { eventsDelivered = true; });
     ReadOutcome outcome;
     {
         LoadProgress progress(window_.get(), QStringLiteral("Loading large.lif"), Never);
@@ -257,7 +258,8 @@ void TestLoadProgress::shortcutsWaitForTheRead()
         QTest::keyClick(window_.get(), Qt::Key(keys[0].key()), keys[0].keyboardModifiers());
     };
     bool pressed = false;
-    QTimer::singleShot(0, [&] {
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
         press();
         pressed = true;
     });
