@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -69,6 +71,8 @@ private slots:
     void aLongerReadShowsItsProgress();
     void cancels_data();
     void cancels();
+    void shortcutsWaitForTheRead_data();
+    void shortcutsWaitForTheRead();
 
 private:
     ReadOutcome read(ReadProgress &progress);
@@ -114,7 +118,8 @@ void TestLoadProgress::clickButton()
 void TestLoadProgress::aReadWithinTheDelayShowsNothing()
 {
     bool eventsDelivered = false;
-    QTimer::singleShot(0, [&] { eventsDelivered = true; });
+    QObject scope;  // the timer, which fires after the read, goes with the test's variables
+    QTimer::singleShot(0, &scope, [&] { eventsDelivered = true; });
     ReadOutcome outcome;
     {
         LoadProgress progress(window_.get(), QStringLiteral("Loading large.lif"), Never);
@@ -208,6 +213,74 @@ void TestLoadProgress::cancels()
     QVERIFY(window_->isVisible());
     QCoreApplication::processEvents();
     QCOMPARE(window_->isVisible(), how != "close request on the window" && how != "Ctrl+Q");
+}
+
+// Slower than the file system: the first report comes late, so that a
+// transfer's event loop turns before its dialog shows.
+struct Slow : ReadProgress {
+    explicit Slow(ReadProgress &inner) : inner(inner) {}
+    bool carryOn(qint64 bytesRead, qint64 fileSize) override
+    {
+        if (reports++ < 2)
+            QThread::msleep(30);
+        return inner.carryOn(bytesRead, fileSize);
+    }
+    ReadProgress &inner;
+    int reports = 0;
+};
+
+void TestLoadProgress::shortcutsWaitForTheRead_data()
+{
+    QTest::addColumn<bool>("transfer");  // a paste's transfer, whose loop turns before its dialog shows
+    QTest::addColumn<bool>("quit");      // Ctrl+Q, the window's Exit, rather than Ctrl+V
+    QTest::newRow("Ctrl+V during a read") << false << false;
+    QTest::newRow("Ctrl+V during a transfer") << true << false;
+    QTest::newRow("Ctrl+Q during a transfer") << true << true;
+}
+
+// The window's shortcuts (Ctrl+V pastes, Ctrl+L clears ...) act on the
+// universe: pressed while a read goes on they do nothing then, as its keys
+// and clicks do, and Ctrl+Q cancels the read and acts once it is over.
+void TestLoadProgress::shortcutsWaitForTheRead()
+{
+    QFETCH(bool, transfer);
+    QFETCH(bool, quit);
+    const QKeySequence keys(quit ? Qt::CTRL | Qt::Key_Q : Qt::CTRL | Qt::Key_V);
+    int activated = 0;
+    auto *shortcut = new QShortcut(keys, window_.get());
+    connect(shortcut, &QShortcut::activated, this, [&] {
+        ++activated;
+        if (quit)
+            window_->close();
+    });
+    const auto press = [&] {
+        QApplication::setActiveWindow(window_.get());
+        QTest::keyClick(window_.get(), Qt::Key(keys[0].key()), keys[0].keyboardModifiers());
+    };
+    bool pressed = false;
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
+        press();
+        pressed = true;
+    });
+
+    ReadOutcome outcome;
+    {
+        std::unique_ptr<LoadProgress> progress =
+            transfer ? LoadProgress::forTransfer(window_.get(), QStringLiteral("Waiting for the other program's data"))
+                     : std::make_unique<LoadProgress>(window_.get(), QStringLiteral("Loading large.lif"), 0ms);
+        Slow slow(*progress);
+        outcome = read(slow);
+        QVERIFY(pressed);
+        QCOMPARE(activated, 0);
+    }
+    QCOMPARE(outcome.status, quit ? ReadOutcome::Cancelled : ReadOutcome::Read);
+    QCoreApplication::processEvents();
+    QCOMPARE(window_->isVisible(), !quit);
+    if (!quit) {
+        press();  // the shortcut itself works
+        QCOMPARE(activated, 1);
+    }
 }
 
 QTEST_MAIN(TestLoadProgress)

@@ -44,8 +44,12 @@ std::unique_ptr<LoadProgress> LoadProgress::forTransfer(QWidget *parent, const Q
 
 LoadProgress::~LoadProgress()
 {
-    delete dialog_.data();
+    // The filter goes first: the dialog's last events, sent while it is being
+    // destroyed, are no longer those of a progress dialog.
     releaseOtherWindows();
+    QProgressDialog *dialog = dialog_.data();
+    dialog_ = nullptr;
+    delete dialog;
     // After the caller has dealt with the cancelled read.
     if (QWidget *window = closeAfterwards_.data())
         QTimer::singleShot(0, window, [window] { window->close(); });
@@ -108,8 +112,27 @@ static bool isUserInput(QEvent::Type type)
     }
 }
 
+// Whether `object` is the dialog or one of its children (its Ctrl+Q, say).
+static bool isWithin(const QObject *object, const QObject *dialog)
+{
+    for (; object; object = object->parent())
+        if (object == dialog)
+            return true;
+    return false;
+}
+
 bool LoadProgress::eventFilter(QObject *watched, QEvent *event)
 {
+    // A shortcut reaches its shortcut object, no widget: held like the keys
+    // of the other windows, or a Ctrl+V pressed during a paste's transfer
+    // would paste in the middle of it. Ctrl+Q still ends the read and then acts.
+    if (event->type() == QEvent::Shortcut) {
+        if (dialog_ && isWithin(watched, dialog_))
+            return false;
+        if (static_cast<QShortcutEvent *>(event)->key() == QKeySequence(Qt::CTRL | Qt::Key_Q) && !closeAfterwards_)
+            closeAfterwards_ = mainWindowOf(parent_);
+        return true;
+    }
     if (!watched->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(watched);

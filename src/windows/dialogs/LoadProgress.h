@@ -18,7 +18,8 @@ class QWidget;
 // progress dialog with a Cancel button comes up over `parent`, and from then
 // on the event loop keeps turning between chunks, so the windows repaint and
 // Cancel answers. While it shows, the other windows of the program take no
-// clicks or keys: nothing may change the universe in the middle of a read.
+// clicks or keys, their shortcuts included: nothing may change the universe
+// in the middle of a read, nor start another read inside it.
 // A close request on one of them, or Ctrl+Q, cancels the read; once the read
 // has returned, that window is asked to close again, so the request acts as
 // it would have without the read. A shorter read shows nothing.
