@@ -164,6 +164,17 @@ void WestonSession::initTestCase()
         screen.save(QDir::current().absoluteFilePath(QStringLiteral("e2e-weston-start.png")));
     qInfo("universe at %d, %d", universe_.x(), universe_.y());
     QVERIFY2(!universe_.isNull(), "the main window's universe is not on the screen (screen saved as e2e-weston-start.png)");
+    // The compositor follows the pointer once it has seen it move over its
+    // output; until then a click would land where it last saw it.
+    const QRegularExpression entered(QStringLiteral("wl_pointer@\\d+\\.enter\\("));
+    for (int attempt = 0; attempt < 20 && !log().contains(entered); ++attempt) {
+        const QPoint over = client() + QPoint(100 + 10 * attempt, 100);
+        QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y())}));
+        QThread::msleep(250);
+    }
+    QVERIFY2(log().contains(entered), "the pointer never reached the main window");
+    QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1100"), QStringLiteral("900")}));
+    QThread::msleep(200);
 }
 
 // The frame's maximise button, at the main window's top right; the program
