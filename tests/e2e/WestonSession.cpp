@@ -56,6 +56,7 @@ private slots:
     void patternDrawnRunAndSaved();
     void pastedWhileTheWindowAnswers_data();
     void pastedWhileTheWindowAnswers();
+    void droppedFromAnotherProgram();
     void theWindowsToldTheCompositorTheirSizeAndParent();
     void cleanupTestCase();
 
@@ -370,6 +371,53 @@ void WestonSession::pastedWhileTheWindowAnswers()
     QVERIFY2(shown.isEmpty(), qPrintable(shown + QStringLiteral(" (screen saved as e2e-weston-paste-%1.png)").arg(mode)));
     peer->kill();
     peer->waitForFinished(3000);
+    QVERIFY2(alive(), "the program ended");
+}
+
+// A file dragged from another program onto the universe is loaded.
+void WestonSession::droppedFromAnotherProgram()
+{
+    const QString peerProgram = qEnvironmentVariable("ONDREL_E2E_WAYLAND_PEER");
+    QVERIFY2(!peerProgram.isEmpty(), "ONDREL_E2E_WAYLAND_PEER names no drag source");
+    const QString path = runtime_.filePath(name_ + QStringLiteral("-dropped.lif"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("10,10\r\n11,10\r\n12,10\r\n");
+    file.close();
+    std::unique_ptr<QProcess> peer =
+        x_.launch(peerProgram, waylandEnvironment_, {QStringLiteral("drag"), path}, {}, QProcess::SeparateChannels);
+    QVERIFY2(peer->waitForStarted(5000), qPrintable(peer->errorString()));
+
+    // The source's window: the first magenta pixel on the screen, once it shows.
+    QPoint source;
+    pollUntil(
+        [&] {
+            const QImage screen = x_.screenshot();
+            for (int y = 0; y < screen.height() && source.isNull(); y += 4)
+                for (int x = 0; x < screen.width() && source.isNull(); x += 4)
+                    if ((screen.pixel(x, y) & 0xffffff) == 0xff00ff)
+                        source = QPoint(x, y) + QPoint(20, 20);
+            return !source.isNull();
+        },
+        10000, 200);
+    QVERIFY2(!source.isNull(), "the drag source did not show");
+    QStringList drag{QStringLiteral("mousemove"), QString::number(source.x()), QString::number(source.y()),
+                     QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousedown"), QStringLiteral("1")};
+    const QPoint target = cell(90, 90);
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint at = source + (target - source) * step / 10;
+        drag << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mousemove") << QString::number(at.x())
+             << QString::number(at.y());
+    }
+    drag << QStringLiteral("sleep") << QStringLiteral("0.5") << QStringLiteral("mouseup") << QStringLiteral("1");
+    QVERIFY(x_.run(QStringLiteral("xdotool"), drag));
+    const QRegularExpression loaded(QStringLiteral("set_title\\(\"Ondrel – %1-dropped.lif\"\\)").arg(name_));
+    QVERIFY2(waitForLog(loaded, 1), "the dropped file was not loaded");
+    peer->kill();
+    peer->waitForFinished(3000);
+    QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1100"), QStringLiteral("900")}));
+    const QString shown = waitForUniverse({{10, 10}, {11, 10}, {12, 10}});
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
     QVERIFY2(alive(), "the program ended");
 }
 

@@ -1,13 +1,19 @@
-// A clipboard owner on Wayland for the tests: a small window that, at a key
-// pressed in it, puts text on the clipboard and then serves it, or never
-// answers.
-//   wayland_peer serve TEXT | silent
+// Another program on Wayland for the tests. As a clipboard owner, a small
+// window that, at a key pressed in it, puts text on the clipboard and then
+// serves it, or never answers; as a drag source, a window all magenta, so
+// that the tests find it on the screen, that drags the address of PATH from
+// a press in it.
+//   wayland_peer serve TEXT | silent | drag PATH
 // It prints "focused" once it has the keyboard and "ready" once the
 // clipboard is its own, and runs until killed.
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QThread>
 #include <QWidget>
@@ -81,6 +87,29 @@ private:
     bool owner_ = false;
 };
 
+class DragSource : public QWidget {
+public:
+    explicit DragSource(QString path) : path_(std::move(path))
+    {
+        setWindowTitle(QStringLiteral("drag source"));
+        resize(200, 100);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::magenta); }
+    void mousePressEvent(QMouseEvent *) override
+    {
+        auto *data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(path_)});
+        auto *drag = new QDrag(this);
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction);
+    }
+
+private:
+    QString path_;
+};
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -89,7 +118,13 @@ int main(int argc, char **argv)
     app.setQuitOnLastWindowClosed(false);  // the window hides, the owner stays
     if (argc < 2)
         return 2;
-    OwnerWindow window(QString::fromLocal8Bit(argv[1]), argc > 2 ? QByteArray(argv[2]) : QByteArray());
+    const QString mode = QString::fromLocal8Bit(argv[1]);
+    if (mode == QLatin1String("drag")) {
+        DragSource source(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+        source.show();
+        return app.exec();
+    }
+    OwnerWindow window(mode, argc > 2 ? QByteArray(argv[2]) : QByteArray());
     window.setFocusPolicy(Qt::StrongFocus);
     window.show();
     return app.exec();
