@@ -35,11 +35,6 @@ namespace {
 constexpr std::uint32_t MaximizedState = 1, FullscreenState = 2;
 constexpr std::uint32_t UnsetMaximizedRequest = 10, UnsetFullscreenRequest = 12;
 
-const Functions &functions()
-{
-    return waylandFunctions();
-}
-
 struct Toplevel {
     const Handler *qtListener;
     bool declined = false;  // its last request was declined; a second one is taken
@@ -84,7 +79,7 @@ void toplevelConfigure(void *data, wl_proxy *toplevel, std::int32_t width, std::
     if ((maximized || fullscreen) && !entry->declined) {
         entry->declined = true;
         sequenceDeclined = true;
-        const Functions &f = functions();
+        const Functions &f = waylandFunctions();
         if (maximized)
             f.marshalFlags(toplevel, UnsetMaximizedRequest, nullptr, f.version(toplevel), 0);
         if (fullscreen)
@@ -159,7 +154,7 @@ const Functions &waylandFunctions()
 extern "C" __attribute__((visibility("default"))) int wl_proxy_add_listener(wl_proxy *proxy, Handler *listener,
                                                                             void *data)
 {
-    const Functions &f = functions();
+    const Functions &f = waylandFunctions();
     if (!f.addListener)
         return -1;
     const char *name = f.className ? f.className(proxy) : nullptr;
