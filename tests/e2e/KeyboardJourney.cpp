@@ -61,6 +61,9 @@ private:
         return ondrel_.waitForZoom(step, zoomOrigin_, {zoomLive_, zoomCursor_, false});
     }
     // Moves the universe's cursor with the arrow keys.
+    // Ctrl+O, then by the keyboard alone: the folder list has the focus, Tab
+    // goes on to the files, typing the saved file's name chooses it, Return loads.
+    void loadTypedName();
     bool moveCursor(Cell to);
 
     XSession x_;
@@ -236,17 +239,9 @@ void KeyboardJourney::clearedAndLoadedBack()
     QString shown = waitForUniverse(QStringLiteral("clear"));
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 
-    // The folder list has the focus; Tab goes on to the files, and typing a
-    // name chooses the file it begins.
-    QVERIFY(x_.keys(QStringLiteral("ctrl+o")));
-    const unsigned long dialog = x_.waitForWindow(QStringLiteral("Load"), 5000);
-    QVERIFY2(dialog, "no window named Load appeared");
-    QVERIFY2(x_.waitForFocus(dialog), "the load dialog did not take the keyboard focus");
-    QVERIFY(x_.keys(QStringLiteral("Tab")));
-    QVERIFY(x_.type(name_));
-    QVERIFY(x_.keys(QStringLiteral("Return")));
-    QVERIFY2(x_.waitUntilGone(dialog, QStringLiteral("Load"), 5000), "the load dialog stayed open after Return");
-    QVERIFY2(x_.waitForFocus(ondrel_.mainWindow()), "the main window did not get the keyboard focus back");
+    loadTypedName();
+    if (QTest::currentTestFailed())
+        return;
     live_ = saved;
     shown = waitForUniverse(QStringLiteral("load"));
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
@@ -267,15 +262,9 @@ void KeyboardJourney::dialogsGiveTheirControlTheKeyboardAtEveryOpening()
         live_.clear();
         QString shown = waitForUniverse(step + QStringLiteral("-clear"));
         QVERIFY2(shown.isEmpty(), qPrintable(shown));
-        QVERIFY(x_.keys(QStringLiteral("ctrl+o")));
-        unsigned long dialog = x_.waitForWindow(QStringLiteral("Load"), 5000);
-        QVERIFY2(dialog, "no window named Load appeared");
-        QVERIFY2(x_.waitForFocus(dialog), "the load dialog did not take the keyboard focus");
-        QVERIFY(x_.keys(QStringLiteral("Tab")));
-        QVERIFY(x_.type(name_));
-        QVERIFY(x_.keys(QStringLiteral("Return")));
-        QVERIFY2(x_.waitUntilGone(dialog, QStringLiteral("Load"), 5000), "the load dialog stayed open after Return");
-        QVERIFY2(x_.waitForFocus(ondrel_.mainWindow()), "the main window did not get the keyboard focus back");
+        loadTypedName();
+        if (QTest::currentTestFailed())
+            return;
         live_ = saved;
         shown = waitForUniverse(step + QStringLiteral("-load"));
         QVERIFY2(shown.isEmpty(), qPrintable(shown));
@@ -284,7 +273,7 @@ void KeyboardJourney::dialogsGiveTheirControlTheKeyboardAtEveryOpening()
         const QString path = QFileInfo(savedPath_).dir().filePath(name + QStringLiteral(".lif"));
         QFile::remove(path);
         QVERIFY(x_.keys(QStringLiteral("ctrl+s")));
-        dialog = x_.waitForWindow(QStringLiteral("Salva"), 5000);
+        const unsigned long dialog = x_.waitForWindow(QStringLiteral("Salva"), 5000);
         QVERIFY2(dialog, "no window named Salva appeared");
         QVERIFY2(x_.waitForFocus(dialog), "the save dialog did not take the keyboard focus");
         // The field keeps the name last saved under: Ctrl+A selects it, and the new name replaces it.
@@ -323,6 +312,19 @@ void KeyboardJourney::cleanupTestCase()
 {
     ondrel_.kill();
     QFile::remove(savedPath_);
+}
+
+void KeyboardJourney::loadTypedName()
+{
+    QVERIFY(x_.keys(QStringLiteral("ctrl+o")));
+    const unsigned long dialog = x_.waitForWindow(QStringLiteral("Load"), 5000);
+    QVERIFY2(dialog, "no window named Load appeared");
+    QVERIFY2(x_.waitForFocus(dialog), "the load dialog did not take the keyboard focus");
+    QVERIFY(x_.keys(QStringLiteral("Tab")));
+    QVERIFY(x_.type(name_));
+    QVERIFY(x_.keys(QStringLiteral("Return")));
+    QVERIFY2(x_.waitUntilGone(dialog, QStringLiteral("Load"), 5000), "the load dialog stayed open after Return");
+    QVERIFY2(x_.waitForFocus(ondrel_.mainWindow()), "the main window did not get the keyboard focus back");
 }
 
 bool KeyboardJourney::moveCursor(Cell to)
