@@ -2,10 +2,12 @@
 
 #include "SurfaceAccessible.h"
 
+#include <QBackingStore>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -72,7 +74,7 @@ int Surface::add(const Shape &shape, bool visible)
     // One word more than the shapes need, so that a word of shapes may start anywhere.
     const std::size_t words = std::size_t(id) / 64 + 2;
     if (visible_.size() < words) {
-        for (Bitmap *bits : {&visible_, &isolated_, &changedSquares_})
+        for (Bitmap *bits : {&visible_, &isolated_, &changedSquares_, &unpaintedSquares_, &unscaledSquares_})
             bits->resize(std::max(words, 2 * bits->size()), 0);
     }
     setBit(visible_, id, visible);
@@ -279,16 +281,20 @@ void Surface::flush()
     }
     QRegion region;
     if (tiles && ratio == std::floor(ratio)) {
-        region = dirtyTileRegion();
+        region = dirtyTileRegion().translated(BorderWidth, BorderWidth);
         std::fill(dirtyTiles_.begin(), dirtyTiles_.end(), 0);
+        unpaintedTiles_ = unpaintedTiles_.isEmpty() ? region : unpaintedTiles_ | region;
     }
     if (!changed.isEmpty()) {
         if (ratio != 1)
             changed = changed.adjusted(-1, -1, 1, 1) & area;
+        changed.translate(BorderWidth, BorderWidth);
         region |= changed;
+        if (!unpaintedTiles_.isEmpty())
+            unpaintedOther_ |= changed;
     }
     if (!region.isEmpty())
-        update(region.translated(BorderWidth, BorderWidth));
+        update(region);
 }
 
 // The device pixel ratio when it is a whole number, otherwise 0.
@@ -298,52 +304,129 @@ int Surface::wholeRatio() const
     return ratio == std::floor(ratio) ? int(ratio) : 0;
 }
 
+namespace {
+
+// The rows of a 32-bit image, found once for many squares: QImage::bits()
+// checks for sharing at each call.
+struct PixelRows {
+    QRgb *bits;
+    std::ptrdiff_t stride;
+    explicit PixelRows(QImage &image)
+        : bits(reinterpret_cast<QRgb *>(image.bits())), stride(image.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb)))
+    {
+    }
+    QRgb *row(int y) const { return bits + y * stride; }
+    void fill(int left, int top, int width, int height, QRgb color) const
+    {
+        for (int y = top; y < top + height; ++y)
+            std::fill_n(row(y) + left, width, color);
+    }
+};
+
+struct SourceRows {
+    const QRgb *bits;
+    std::ptrdiff_t stride;
+    explicit SourceRows(const QImage &image)
+        : bits(reinterpret_cast<const QRgb *>(image.constBits())),
+          stride(image.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb)))
+    {
+    }
+};
+
+// Shapes are read in the order of their ids, a few of each 64: the next
+// word's are asked for while this word's are painted, so that the squares of
+// a large surface do not each wait for memory.
+template <class Shape> void prefetchShapes(const std::vector<Shape> &shapes, std::size_t word, std::uint64_t bits)
+{
+    for (; bits != 0; bits &= bits - 1)
+        __builtin_prefetch(&shapes[word * 64 + std::size_t(__builtin_ctzll(bits))]);
+}
+
+template <int Ratio>
+void copyScaledBy(const QRgb *source, std::ptrdiff_t sourceStride, int width, int height, QRgb *to,
+                  std::ptrdiff_t stride, int ratio)
+{
+    if constexpr (Ratio != 0)
+        ratio = Ratio;
+    for (int y = 0; y < height; ++y, source += sourceStride, to += ratio * stride)
+        for (int j = 0; j < ratio; ++j) {
+            QRgb *row = to + j * stride;
+            for (int x = 0; x < width; ++x)
+                for (int k = 0; k < ratio; ++k)
+                    row[x * ratio + k] = source[x];
+        }
+}
+
+// The pixels of `rect` of the source, each repeated ratio x ratio times, into
+// the target with the rectangle's top-left corner at origin + ratio * topLeft.
+void copyScaled(const SourceRows &source, const QRect &rect, const PixelRows &target, QPoint origin, int ratio)
+{
+    const QRgb *from = source.bits + rect.top() * source.stride + rect.left();
+    QRgb *to = target.row(origin.y() + rect.top() * ratio) + origin.x() + rect.left() * ratio;
+    const int width = rect.width(), height = rect.height();
+    switch (ratio) {
+    case 1:
+        copyScaledBy<1>(from, source.stride, width, height, to, target.stride, 1);
+        break;
+    case 2:
+        copyScaledBy<2>(from, source.stride, width, height, to, target.stride, 2);
+        break;
+    case 3:
+        copyScaledBy<3>(from, source.stride, width, height, to, target.stride, 3);
+        break;
+    default:
+        copyScaledBy<0>(from, source.stride, width, height, to, target.stride, ratio);
+    }
+}
+
+}  // namespace
+
 // Every pixel of the rectangle repeated ratio x ratio times: the screen pixel
 // p shows the image pixel under its centre, floor((p + 0.5) / ratio), which
 // for a whole ratio is p / ratio.
 void Surface::scaleToScreen(const QRect &rect)
 {
-    const int ratio = screenRatio_;
-    const int width = rect.width() * ratio;
-    const auto *image = reinterpret_cast<const QRgb *>(image_.constBits());
-    const int imageStride = int(image_.bytesPerLine() / sizeof(QRgb));
-    auto *screen = reinterpret_cast<QRgb *>(screenImage_.bits());
-    const int screenStride = int(screenImage_.bytesPerLine() / sizeof(QRgb));
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const QRgb *source = image + y * imageStride + rect.left();
-        QRgb *first = screen + y * ratio * screenStride + rect.left() * ratio;
-        for (int x = 0; x < rect.width(); ++x)
-            std::fill_n(first + x * ratio, ratio, source[x]);
-        for (int j = 1; j < ratio; ++j)
-            std::copy_n(first, width, first + j * screenStride);
-    }
+    copyScaled(SourceRows(image_), rect, PixelRows(screenImage_), QPoint(0, 0), screenRatio_);
 }
 
 // The squares changed a word at a time: an isolated square's pixels are
-// written from its state, and its tiles marked; any other square goes to the
-// rectangle repaint. True when a tile was marked.
+// written from its state, any other square's rectangle is painted again with
+// every shape that reaches into it; the tiles of both are marked. True when a
+// tile was marked.
 bool Surface::paintChangedSquares()
 {
     bool any = false;
+    std::optional<PixelRows> image;
+    const QRect area = image_.rect();
     for (std::size_t w = 0; w < changedSquares_.size(); ++w) {
-        std::uint64_t bits = changedSquares_[w];
-        if (bits == 0)
+        const std::uint64_t changed = changedSquares_[w];
+        if (changed == 0)
             continue;
         changedSquares_[w] = 0;
+        if (w + 1 < changedSquares_.size())
+            prefetchShapes(shapes_, w + 1, changedSquares_[w + 1]);
         if (indexStale_)
             buildIndex();
-        for (; bits != 0; bits &= bits - 1) {
+        if (!image)
+            image.emplace(image_);
+        unpaintedSquares_[w] |= changed;
+        if (screenRatio_ > 1)
+            unscaledSquares_[w] |= changed;
+        for (std::uint64_t bits = changed; bits != 0; bits &= bits - 1) {
             const int id = int(w * 64) + __builtin_ctzll(bits);
             const Shape &shape = shapes_[id];
+            const bool visible = bitOf(visible_, id);
+            QRect r = shape.bounds;
             if (!bitOf(isolated_, id)) {
-                if (!(shapes_[id].flags & Dirty)) {
-                    shapes_[id].flags |= Dirty;
-                    dirtyShapes_.push_back(id);
-                }
-                continue;
+                r &= area;
+                if (r.isEmpty())
+                    continue;
+                repaintRect(r);
+            } else if (visible && (shape.flags & Bordered)) {
+                drawShape(shape, r);
+            } else {
+                image->fill(r.left(), r.top(), r.width(), r.height(), visible ? shape.color : background_);
             }
-            paintSquare(shape, bitOf(visible_, id));
-            const QRect &r = shape.bounds;
             for (int ty = r.top() / TileSize; ty <= r.bottom() / TileSize; ++ty)
                 for (int tx = r.left() / TileSize; tx <= r.right() / TileSize; ++tx)
                     dirtyTiles_[std::size_t(ty * tileWords_ + (tx >> 6))] |= std::uint64_t(1) << (tx & 63);
@@ -353,29 +436,87 @@ bool Surface::paintChangedSquares()
     return any;
 }
 
-// An isolated square over the background: drawShape's pixels, or the background's.
-void Surface::paintSquare(const Shape &shape, bool visible)
+// The screen's image catches up with the squares changed since it was last
+// painted from.
+void Surface::scaleChangedSquares()
 {
-    QRgb *const bits = reinterpret_cast<QRgb *>(image_.bits());
-    const int stride = int(image_.bytesPerLine() / sizeof(QRgb));
-    const QRect &r = shape.bounds;
-    const int width = r.width();
-    if (!visible || !(shape.flags & Bordered)) {
-        const QRgb color = visible ? shape.color : background_;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::fill_n(bits + y * stride + r.left(), width, color);
-        if (screenRatio_ > 1) {
-            const int ratio = screenRatio_;
-            QRgb *screen = reinterpret_cast<QRgb *>(screenImage_.bits());
-            const int screenStride = int(screenImage_.bytesPerLine() / sizeof(QRgb));
-            for (int y = r.top() * ratio; y < (r.bottom() + 1) * ratio; ++y)
-                std::fill_n(screen + y * screenStride + r.left() * ratio, width * ratio, color);
+    const QRect area = image_.rect();
+    for (std::size_t w = 0; w < unscaledSquares_.size(); ++w) {
+        for (std::uint64_t bits = unscaledSquares_[w]; bits != 0; bits &= bits - 1) {
+            const QRect r = shapes_[int(w * 64) + __builtin_ctzll(bits)].bounds & area;
+            if (!r.isEmpty())
+                scaleToScreen(r);
         }
+        unscaledSquares_[w] = 0;
+    }
+}
+
+// A paint of exactly the tiles the changed squares asked for, on the window's
+// backing store at a whole ratio: the squares' pixels are copied there from
+// the image, each repeated ratio x ratio times, and nothing else is touched.
+// A paint of anything else (an expose, a grab, a change of the overlays)
+// goes the general way. True when the squares were written.
+bool Surface::paintUnpaintedSquares(QPainter &painter, const QRegion &region)
+{
+    const int ratio = wholeRatio();
+    if (ratio == 0 || unpaintedTiles_.isEmpty() || !unpaintedOther_.isEmpty() || region != unpaintedTiles_ ||
+        cursorShown_)
+        return false;
+    const QRect reach = region.boundingRect().translated(-contentsRect().topLeft());
+    for (const Overlay &overlay : overlays_)
+        if (overlay != Overlay() && bounds(overlay).intersects(reach))
+            return false;
+    QBackingStore *store = backingStore();
+    QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    if (!store || !device || device != store->paintDevice() || device->devType() != QInternal::Image)
+        return false;
+    QImage &target = *static_cast<QImage *>(device);
+    switch (target.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        break;
+    default:
+        return false;
+    }
+    // Widget pixels to the store's: a whole scale and a move by whole pixels.
+    const QTransform toDevice = painter.deviceTransform();
+    const QPointF at = toDevice.map(QPointF(contentsRect().topLeft()));
+    const QPoint origin(int(at.x()), int(at.y()));
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() != ratio || toDevice.m22() != ratio ||
+        at != QPointF(origin) || !target.rect().contains(QRect(origin, image_.size() * ratio)))
+        return false;
+    const QRect area = image_.rect();
+    const SourceRows from(image_);
+    const PixelRows to(target);
+    for (std::size_t w = 0; w < unpaintedSquares_.size(); ++w) {
+        if (unpaintedSquares_[w] == 0)
+            continue;
+        if (w + 1 < unpaintedSquares_.size())
+            prefetchShapes(shapes_, w + 1, unpaintedSquares_[w + 1]);
+        for (std::uint64_t bits = unpaintedSquares_[w]; bits != 0; bits &= bits - 1) {
+            const int id = int(w * 64) + __builtin_ctzll(bits);
+            const QRect r = bitOf(isolated_, id) ? shapes_[id].bounds : shapes_[id].bounds & area;
+            copyScaled(from, r, to, origin, ratio);
+        }
+        unpaintedSquares_[w] = 0;
+    }
+    unpaintedTiles_ = QRegion();
+    return true;
+}
+
+// What a paint of the backing store covered no longer waits for the squares'
+// own paint.
+void Surface::paintedOnWindow(const QRegion &region)
+{
+    if (unpaintedTiles_.isEmpty()) {
+        unpaintedOther_ = QRegion();
         return;
     }
-    drawShape(shape, r);
-    if (screenRatio_ > 1)
-        scaleToScreen(r);
+    unpaintedTiles_ -= region;
+    unpaintedOther_ -= region;
+    if (unpaintedTiles_.isEmpty())
+        std::fill(unpaintedSquares_.begin(), unpaintedSquares_.end(), 0);
 }
 
 // The dirty tiles as a region of horizontal runs, one band a row of tiles.
@@ -478,6 +619,16 @@ QImage Surface::picture()
 
 void Surface::paintEvent(QPaintEvent *event)
 {
+    bool onWindow = false;
+    {
+        QPainter painter(this);
+        if (paintUnpaintedSquares(painter, event->region()))
+            return;
+        onWindow = painter.paintEngine() && backingStore() &&
+                   painter.paintEngine()->paintDevice() == backingStore()->paintDevice();
+    }
+    if (onWindow)
+        paintedOnWindow(event->region());
     // The border only when the repaint reaches it: a generation's repaint
     // lies inside it, and drawing the border clipped away costs more than it.
     if (!contentsRect().contains(event->region().boundingRect()))
@@ -493,7 +644,10 @@ void Surface::paintEvent(QPaintEvent *event)
         screenRatio_ = whole;
         screenImage_ = QImage(image_.size() * whole, QImage::Format_RGB32);
         scaleToScreen(image_.rect());
+        std::fill(unscaledSquares_.begin(), unscaledSquares_.end(), 0);
     }
+    if (whole > 1)
+        scaleChangedSquares();
     if (whole > 1) {
         painter.save();
         painter.setWorldTransform(QTransform::fromScale(1.0 / whole, 1.0 / whole));
@@ -528,10 +682,21 @@ void Surface::setOverlay(int layer, Overlay overlay)
 {
     if (overlays_[layer] == overlay)
         return;
-    const QPoint origin = contentsRect().topLeft();
-    update(bounds(overlays_[layer]).translated(origin));
+    updateDrawn(bounds(overlays_[layer]));
     overlays_[layer] = std::move(overlay);
-    update(bounds(overlays_[layer]).translated(origin));
+    updateDrawn(bounds(overlays_[layer]));
+}
+
+// Asks for a repaint of what the painter drew over `rect` of the drawing
+// area: on a screen scaled by a fraction it rounds the rectangle to screen
+// pixels its own way, and may reach one screen pixel beyond it.
+void Surface::updateDrawn(const QRect &rect)
+{
+    if (rect.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const int margin = ratio == std::floor(ratio) ? 0 : 1;
+    update(rect.adjusted(-margin, -margin, margin, margin).translated(contentsRect().topLeft()));
 }
 
 QRect Surface::bounds(const Overlay &overlay)
@@ -754,7 +919,7 @@ void Surface::showCursor(bool shown)
     if (shown == cursorShown_)
         return;
     cursorShown_ = shown;
-    update(cursor_->outline().translated(contentsRect().topLeft()));
+    updateDrawn(cursor_->outline());
 }
 
 // Repaints where the cursor was and where it is now.
@@ -762,7 +927,6 @@ void Surface::updateCursor(const QRect &oldOutline)
 {
     if (!cursorShown_)
         return;
-    const QPoint origin = contentsRect().topLeft();
-    update(oldOutline.translated(origin));
-    update(cursor_->outline().translated(origin));
+    updateDrawn(oldOutline);
+    updateDrawn(cursor_->outline());
 }

@@ -149,16 +149,19 @@ private:
     void flush();
     void repaintRect(const QRect &rect);
     bool paintChangedSquares();
-    void paintSquare(const Shape &shape, bool visible);
+    bool paintUnpaintedSquares(QPainter &painter, const QRegion &region);
+    void paintedOnWindow(const QRegion &region);
     QRegion dirtyTileRegion() const;
     int wholeRatio() const;
     void scaleToScreen(const QRect &rect);
+    void scaleChangedSquares();
     void drawShape(const Shape &shape, const QRect &clip);
     void paintScaled(QPainter &painter, const QRect &target, qreal ratio);
     QPointF toDrawingArea(const QPointF &widgetPosition) const;
     bool onDrawingArea(const QPointF &position) const;
     void showCursor(bool shown);
     void updateCursor(const QRect &outline);
+    void updateDrawn(const QRect &rect);
     void paintOverlay(QPainter &painter, const Overlay &overlay) const;
     static QRect bounds(const Overlay &overlay);
 
@@ -173,7 +176,9 @@ private:
 
     QImage image_;
     // On a screen scaled by a whole number, the image as the screen shows it,
-    // each pixel repeated ratio x ratio times, kept up to date at each flush.
+    // each pixel repeated ratio x ratio times, kept up to date at each flush,
+    // but for the squares changed a word at a time: those it takes when it is
+    // next painted from (unscaledSquares_).
     QImage screenImage_;
     int screenRatio_ = 0;  // the ratio screenImage_ is made for; 0: none
     QRgb background_;
@@ -195,6 +200,17 @@ private:
     // and the TileSize x TileSize tiles of the image that it repainted.
     Bitmap changedSquares_;
     Bitmap dirtyTiles_;
+    // The squares changed a word at a time whose new pixels are in the image
+    // but not yet in the window's backing store, and the tiles (in widget
+    // coordinates) asked to be repainted for them. A paint of exactly those
+    // tiles writes just these squares there: the rest of each tile holds what
+    // it held.
+    Bitmap unpaintedSquares_;
+    QRegion unpaintedTiles_;
+    // Other changes asked to be repainted while the squares wait: their
+    // paint must go the general way.
+    QRegion unpaintedOther_;
+    Bitmap unscaledSquares_;
     int tileColumns_;
     int tileRows_;
     int tileWords_;  // words of dirtyTiles_ a tile row

@@ -3,9 +3,11 @@
 // whether the squares stand alone or overlap other shapes.
 #include "Surface.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -48,13 +50,13 @@ struct Grid {
     }
 };
 
-// The first screen pixel of the drawing area that does not show the picture's
-// pixel under its centre, or an empty text.
-QString screenDifference(Surface &surface, const QImage &picture)
+// The first pixel of the drawing area in `shot`, the window in screen pixels,
+// that does not show the picture's pixel under its centre, or an empty text.
+// Pixels inside `skip` (drawing-area pixels) are not compared.
+QString shotDifference(Surface &surface, QImage shot, const QImage &picture, const QRect &skip = QRect())
 {
     const qreal ratio = surface.devicePixelRatioF();
     const QPoint origin = surface.mapTo(surface.window(), QPoint(Surface::BorderWidth, Surface::BorderWidth));
-    QImage shot = surface.screen()->grabWindow(surface.window()->winId()).toImage();
     shot = shot.convertToFormat(QImage::Format_RGB32);
     const int left = int(std::ceil(origin.x() * ratio - 0.5)), top = int(std::ceil(origin.y() * ratio - 0.5));
     const int width = int(std::ceil((origin.x() + picture.width()) * ratio - 0.5)) - left;
@@ -63,10 +65,29 @@ QString screenDifference(Surface &surface, const QImage &picture)
         for (int i = 0; i < width; ++i) {
             const int x = int(std::floor((left + i + 0.5) / ratio)) - origin.x();
             const int y = int(std::floor((top + j + 0.5) / ratio)) - origin.y();
+            if (skip.contains(x, y))
+                continue;
             if (shot.pixel(left + i, top + j) != picture.pixel(x, y))
                 return QStringLiteral("screen pixel (%1, %2), picture pixel (%3, %4)").arg(i).arg(j).arg(x).arg(y);
         }
     return {};
+}
+
+// What the screen shows: the window grabbed as the screen has it.
+QString screenDifference(Surface &surface, const QImage &picture)
+{
+    return shotDifference(surface, surface.screen()->grabWindow(surface.window()->winId()).toImage(), picture);
+}
+
+// What the window's backing store holds, in screen pixels, at any scale.
+QString storeDifference(Surface &surface, const QImage &picture, const QRect &skip = QRect())
+{
+    QBackingStore *store = surface.backingStore();
+    if (!store || store->paintDevice()->devType() != QInternal::Image)
+        return QStringLiteral("no backing store image");
+    QImage shot = *static_cast<QImage *>(store->paintDevice());
+    shot.setDevicePixelRatio(1);
+    return shotDifference(surface, shot, picture, skip);
 }
 
 void turns()
@@ -129,6 +150,51 @@ private slots:
             QCOMPARE(words.surface->picture(), expected);
             const QString difference = screenDifference(*words.surface, expected);
             QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        }
+    }
+
+    void storeHoldsEveryTurn_data() { wordsAsSquares_data(); }
+
+    // The same changes, checked in the window's backing store, where the
+    // squares changed a word at a time are written straight from the image:
+    // at the scale the test runs at (1, 2, 3 and 1.5 as the tests are
+    // registered). Some rounds take place under a translucent mark, which
+    // sends the paint the general way; once the mark is gone the store holds
+    // the picture again.
+    void storeHoldsEveryTurn()
+    {
+        QFETCH(int, columns);
+        QFETCH(int, pitch);
+        QFETCH(bool, bordered);
+        QFETCH(Grid::Extra, extra);
+        Grid grid(columns, 23, pitch, bordered, extra);
+        Surface &surface = *grid.surface;
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        std::mt19937_64 random(pitch * 10 + extra + 1);
+        const QRect marked(pitch * 3, pitch * 2, pitch * 7, pitch * 5);
+        for (int round = 0; round < 16; ++round) {
+            const bool underMark = round % 8 >= 5;
+            Surface::Overlay mark;
+            if (underMark)
+                mark = {{marked}, QColor(0, 255, 0, 60), QRect(), {}};
+            surface.setOverlay(0, mark);
+            int offset = 0;
+            std::uint64_t which = 0;
+            for (int n = 0; n < columns / 5; ++n) {
+                offset = int(random() % std::uint64_t(grid.count - 64));
+                which = random() & random();
+                surface.setShapesVisible(grid.first + offset, which, random());
+            }
+            // A square changed on its own beside one changed with a word,
+            // often in a tile the word's squares repaint.
+            const int beside = grid.first + offset + std::countr_zero(which & ~(which >> 1)) + 1;
+            surface.setShapeVisible(beside, !surface.isShapeVisible(beside));
+            turns();
+            // On a screen scaled by 1.5 the mark's fill reaches one pixel beyond it.
+            const QString difference =
+                storeDifference(surface, surface.picture(), underMark ? marked.adjusted(-1, -1, 1, 1) : QRect());
+            QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(difference)));
         }
     }
 };
