@@ -221,7 +221,8 @@ struct SurfaceSink : universe::MarkerSink {
 };
 
 // The step as the run calls it: NextGeneration, whose changes the surface
-// takes when it paints, against the rule alone on the same generations; and
+// takes when it paints, against the rule alone on the same generations,
+// measured in turns with it; and
 // the step with the changes taken every generation, as a run painting every
 // generation takes them.
 void BM_RunStep(benchmark::State &state)
@@ -229,8 +230,10 @@ void BM_RunStep(benchmark::State &state)
     const int orlo = int(state.range(0));
     const CellList cells = soup(SoupSeed);
     SurfaceSink sink;
-    std::vector<double> steps, caughtUp;
+    std::vector<double> steps, caughtUp, rules;
     for (auto _ : state) {
+        // The rule in the same iteration, so that both meet the same machine.
+        rules.push_back(microsecondsPerGeneration(universe::rule::nextGeneration, orlo, 3));
         universe::Universe u(sink);
         sink.universe = &u;
         u.InitUniverse();
@@ -252,7 +255,7 @@ void BM_RunStep(benchmark::State &state)
         }
         caughtUp.push_back(secondsSince(caughtUpStart) * 1e6 / Generations);
     }
-    const double rule = microsecondsPerGeneration(universe::rule::nextGeneration, orlo);
+    const double rule = median(rules);
     const std::string mode = orlo ? "open" : "cyclic";
     reportRow({"j. the run's step, soup, " + mode + " (us/gen)", median(steps), "the rule alone (us/gen)", rule,
                "<= 1.5"});
