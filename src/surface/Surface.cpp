@@ -3,6 +3,7 @@
 #include "SurfaceAccessible.h"
 
 #include <QBackingStore>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -249,7 +250,7 @@ void Surface::flush()
     if (screenRatio_ != wholeRatio())
         screenRatio_ = 0;
     QRect changed;
-    const bool tiles = paintChangedSquares();
+    paintChangedSquares();
     for (int id : dirtyShapes_) {
         shapes_[id].flags &= quint8(~Dirty);
         dirtyRects_.push_back(shapes_[id].bounds);
@@ -271,30 +272,160 @@ void Surface::flush()
     }
     dirtyRects_.clear();
     const qreal ratio = devicePixelRatioF();
-    // On a scaled screen whose ratio is not a whole number, Qt rounds a
-    // rectangle to screen pixels its own way and may leave out a screen pixel
-    // whose centre is inside it (paintScaled): there one rectangle holds all
-    // the changes, with one pixel more on each side.
-    if (tiles && ratio != std::floor(ratio)) {
-        changed |= dirtyTileRegion().boundingRect();
-        std::fill(dirtyTiles_.begin(), dirtyTiles_.end(), 0);
-    }
     QRegion region;
-    if (tiles && ratio == std::floor(ratio)) {
-        region = dirtyTileRegion().translated(BorderWidth, BorderWidth);
-        std::fill(dirtyTiles_.begin(), dirtyTiles_.end(), 0);
-        unpaintedTiles_ = unpaintedTiles_.isEmpty() ? region : unpaintedTiles_ | region;
+    if (!changedRects_.empty()) {
+        // At a whole ratio the squares themselves are repainted: the region
+        // their rectangles make, or failing that (squares that overlap or
+        // are not in rows) the tiles they touch.
+        const bool whole = ratio == std::floor(ratio);
+        if (whole && squaresRegion(region) && region.rectCount() > MostRectsOnWayland && onWayland()) {
+            // Each rectangle is a request to the compositor, and a flood of
+            // them fills the connection faster than a busy compositor reads:
+            // there the repaint takes a band of rows at a time.
+            region = stripsRegion().translated(BorderWidth, BorderWidth);
+            unpaintedOther_ |= region;
+        } else if (whole && !region.isEmpty()) {
+            region.translate(BorderWidth, BorderWidth);
+            unpaintedArea_ = unpaintedArea_.isEmpty() ? region : unpaintedArea_ | region;
+        } else {
+            markTiles();
+            // On a scaled screen whose ratio is not a whole number, Qt rounds a
+            // rectangle to screen pixels its own way and may leave out a screen
+            // pixel whose centre is inside it (paintScaled): there one rectangle
+            // holds all the changes, with one pixel more on each side.
+            if (whole) {
+                region = dirtyTileRegion().translated(BorderWidth, BorderWidth);
+                unpaintedOther_ |= region;
+            } else {
+                changed |= dirtyTileRegion().boundingRect();
+            }
+            std::fill(dirtyTiles_.begin(), dirtyTiles_.end(), 0);
+        }
+        changedRects_.clear();
     }
     if (!changed.isEmpty()) {
         if (ratio != 1)
             changed = changed.adjusted(-1, -1, 1, 1) & area;
         changed.translate(BorderWidth, BorderWidth);
         region |= changed;
-        if (!unpaintedTiles_.isEmpty())
-            unpaintedOther_ |= changed;
+        unpaintedOther_ |= changed;
     }
     if (!region.isEmpty())
         update(region);
+}
+
+bool Surface::onWayland()
+{
+    static const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return wayland;
+}
+
+// The changed squares in bands of TileSize rows: each band from the leftmost
+// to the rightmost square in it.
+QRegion Surface::stripsRegion() const
+{
+    thread_local std::vector<QRect> strips;
+    strips.assign(std::size_t(tileRows_), QRect());
+    for (const QRect &r : changedRects_)
+        for (int ty = r.top() / TileSize; ty <= r.bottom() / TileSize; ++ty) {
+            QRect &strip = strips[std::size_t(ty)];
+            const QRect band(r.left(), ty * TileSize, r.width(), TileSize);
+            strip = strip.isNull() ? band : strip | band;
+        }
+    const QRect area = image_.rect();
+    QRegion region;
+    std::vector<QRect> rects;
+    for (const QRect &strip : strips) {
+        if (strip.isNull())
+            continue;
+        const QRect r = strip & area;
+        // A band below one of the same width makes it taller, as Qt keeps a region.
+        if (!rects.empty() && rects.back().bottom() + 1 == r.top() && rects.back().left() == r.left() &&
+            rects.back().right() == r.right())
+            rects.back().setBottom(r.bottom());
+        else
+            rects.push_back(r);
+    }
+    region.setRects(rects.data(), int(rects.size()));
+    return region;
+}
+
+// The tiles the changed squares touch.
+void Surface::markTiles()
+{
+    for (const QRect &r : changedRects_)
+        for (int ty = r.top() / TileSize; ty <= r.bottom() / TileSize; ++ty)
+            for (int tx = r.left() / TileSize; tx <= r.right() / TileSize; ++tx)
+                dirtyTiles_[std::size_t(ty * tileWords_ + (tx >> 6))] |= std::uint64_t(1) << (tx & 63);
+}
+
+// The changed squares' rectangles as a region, made directly in the form Qt
+// keeps a region in: rows of rectangles of one height, sorted, touching ones
+// joined, and a row joined to the one above when their rectangles line up.
+// The squares of a grid make such rows; squares that overlap, or rows that
+// overlap, do not, and give false.
+bool Surface::squaresRegion(QRegion &region) const
+{
+    thread_local std::vector<int> rowStart;
+    thread_local std::vector<QRect> sorted, bands;
+    const int rows = image_.height();
+    rowStart.assign(std::size_t(rows) + 1, 0);
+    for (const QRect &r : changedRects_)
+        ++rowStart[std::size_t(r.top()) + 1];
+    for (int y = 0; y < rows; ++y)
+        rowStart[std::size_t(y) + 1] += rowStart[std::size_t(y)];
+    sorted.resize(changedRects_.size());
+    {
+        thread_local std::vector<int> next;
+        next.assign(rowStart.begin(), rowStart.end() - 1);
+        for (const QRect &r : changedRects_)
+            sorted[std::size_t(next[std::size_t(r.top())]++)] = r;
+    }
+    bands.clear();
+    std::size_t band = 0;  // where the last band starts in `bands`
+    int previousBottom = -1;
+    for (int y = 0; y < rows; ++y) {
+        const auto first = sorted.begin() + rowStart[std::size_t(y)], last = sorted.begin() + rowStart[std::size_t(y) + 1];
+        if (first == last)
+            continue;
+        if (!std::is_sorted(first, last, [](const QRect &a, const QRect &b) { return a.left() < b.left(); }))
+            std::sort(first, last, [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+        const int height = first->height();
+        if (y <= previousBottom)
+            return false;
+        const std::size_t start = bands.size();
+        for (auto r = first; r != last; ++r) {
+            if (r->height() != height)
+                return false;
+            if (bands.size() > start) {
+                QRect &left = bands.back();
+                if (r->left() <= left.right())
+                    return false;
+                if (r->left() == left.right() + 1) {
+                    left.setRight(r->right());
+                    continue;
+                }
+            }
+            bands.push_back(*r);
+        }
+        // A band right below one with the same rectangles makes it taller.
+        const bool lineUp = y == previousBottom + 1 && bands.size() - start == start - band &&
+                            std::equal(bands.begin() + std::ptrdiff_t(start), bands.end(),
+                                       bands.begin() + std::ptrdiff_t(band), [](const QRect &a, const QRect &b) {
+                                           return a.left() == b.left() && a.right() == b.right();
+                                       });
+        if (lineUp) {
+            bands.resize(start);
+            for (auto r = bands.begin() + std::ptrdiff_t(band); r != bands.end(); ++r)
+                r->setBottom(y + height - 1);
+        } else {
+            band = start;
+        }
+        previousBottom = y + height - 1;
+    }
+    region = QRegion();
+    region.setRects(bands.data(), int(bands.size()));
+    return true;
 }
 
 // The device pixel ratio when it is a whole number, otherwise 0.
@@ -391,11 +522,10 @@ void Surface::scaleToScreen(const QRect &rect)
 
 // The squares changed a word at a time: an isolated square's pixels are
 // written from its state, any other square's rectangle is painted again with
-// every shape that reaches into it; the tiles of both are marked. True when a
-// tile was marked.
-bool Surface::paintChangedSquares()
+// every shape that reaches into it; the rectangles of both are kept for the
+// repaint.
+void Surface::paintChangedSquares()
 {
-    bool any = false;
     std::optional<PixelRows> image;
     const QRect area = image_.rect();
     for (std::size_t w = 0; w < changedSquares_.size(); ++w) {
@@ -427,13 +557,9 @@ bool Surface::paintChangedSquares()
             } else {
                 image->fill(r.left(), r.top(), r.width(), r.height(), visible ? shape.color : background_);
             }
-            for (int ty = r.top() / TileSize; ty <= r.bottom() / TileSize; ++ty)
-                for (int tx = r.left() / TileSize; tx <= r.right() / TileSize; ++tx)
-                    dirtyTiles_[std::size_t(ty * tileWords_ + (tx >> 6))] |= std::uint64_t(1) << (tx & 63);
-            any = true;
+            changedRects_.push_back(r);
         }
     }
-    return any;
 }
 
 // The screen's image catches up with the squares changed since it was last
@@ -459,7 +585,7 @@ void Surface::scaleChangedSquares()
 bool Surface::paintUnpaintedSquares(QPainter &painter, const QRegion &region)
 {
     const int ratio = wholeRatio();
-    if (ratio == 0 || unpaintedTiles_.isEmpty() || !unpaintedOther_.isEmpty() || region != unpaintedTiles_ ||
+    if (ratio == 0 || unpaintedArea_.isEmpty() || !unpaintedOther_.isEmpty() || region != unpaintedArea_ ||
         cursorShown_)
         return false;
     const QRect reach = region.boundingRect().translated(-contentsRect().topLeft());
@@ -501,7 +627,7 @@ bool Surface::paintUnpaintedSquares(QPainter &painter, const QRegion &region)
         }
         unpaintedSquares_[w] = 0;
     }
-    unpaintedTiles_ = QRegion();
+    unpaintedArea_ = QRegion();
     return true;
 }
 
@@ -509,13 +635,12 @@ bool Surface::paintUnpaintedSquares(QPainter &painter, const QRegion &region)
 // own paint.
 void Surface::paintedOnWindow(const QRegion &region)
 {
-    if (unpaintedTiles_.isEmpty()) {
-        unpaintedOther_ = QRegion();
+    if (!unpaintedOther_.isEmpty())
+        unpaintedOther_ -= region;
+    if (unpaintedArea_.isEmpty())
         return;
-    }
-    unpaintedTiles_ -= region;
-    unpaintedOther_ -= region;
-    if (unpaintedTiles_.isEmpty())
+    unpaintedArea_ -= region;
+    if (unpaintedArea_.isEmpty())
         std::fill(unpaintedSquares_.begin(), unpaintedSquares_.end(), 0);
 }
 

@@ -134,7 +134,7 @@ private:
     };
     enum : quint8 { IsLine = 1, Bordered = 2, Dirty = 8 };
 
-    enum { BucketSize = 8, TileSize = 8 };
+    enum { BucketSize = 8, TileSize = 8, MostRectsOnWayland = 64 };
 
     using Bitmap = std::vector<std::uint64_t>;  // bit id & 63 of word id >> 6
     static bool bitOf(const Bitmap &bits, int id) { return bits[std::size_t(id) >> 6] >> (id & 63) & 1; }
@@ -148,7 +148,11 @@ private:
     void scheduleFlush();
     void flush();
     void repaintRect(const QRect &rect);
-    bool paintChangedSquares();
+    void paintChangedSquares();
+    void markTiles();
+    QRegion stripsRegion() const;
+    static bool onWayland();
+    bool squaresRegion(QRegion &region) const;
     bool paintUnpaintedSquares(QPainter &painter, const QRegion &region);
     void paintedOnWindow(const QRegion &region);
     QRegion dirtyTileRegion() const;
@@ -197,16 +201,18 @@ private:
     // pixels are the background or their own, set from their state alone.
     Bitmap isolated_;
     // Squares whose visibility changed a word at a time, painted at the flush,
-    // and the TileSize x TileSize tiles of the image that it repainted.
+    // and the TileSize x TileSize tiles of the image that it repainted, where
+    // their rectangles do not make a region of their own.
     Bitmap changedSquares_;
     Bitmap dirtyTiles_;
+    // The rectangles of the squares changed a word at a time, for the flush.
+    std::vector<QRect> changedRects_;
     // The squares changed a word at a time whose new pixels are in the image
-    // but not yet in the window's backing store, and the tiles (in widget
-    // coordinates) asked to be repainted for them. A paint of exactly those
-    // tiles writes just these squares there: the rest of each tile holds what
-    // it held.
+    // but not yet in the window's backing store, and the area (in widget
+    // coordinates) asked to be repainted for them: a paint of exactly that
+    // area copies just these squares there.
     Bitmap unpaintedSquares_;
-    QRegion unpaintedTiles_;
+    QRegion unpaintedArea_;
     // Other changes asked to be repainted while the squares wait: their
     // paint must go the general way.
     QRegion unpaintedOther_;

@@ -4,6 +4,8 @@
 #include "Surface.h"
 
 #include <QBackingStore>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -90,6 +92,27 @@ QString storeDifference(Surface &surface, const QImage &picture, const QRect &sk
     return shotDifference(surface, shot, picture, skip);
 }
 
+// Fills what a paint is about to cover with magenta in the backing store
+// before the surface paints it, as a backing store that keeps nothing of the
+// region it hands over for painting (a compositor's new buffer) would have
+// it: whatever the surface leaves out shows.
+// At a fractional scale, where Qt's own rounding of the region decides which
+// screen pixels at its edge belong to it, the store is left alone.
+struct ForgetfulStore : QObject {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = static_cast<QWidget *>(watched);
+        const qreal ratio = widget->devicePixelRatioF();
+        if (event->type() == QEvent::Paint && ratio == std::floor(ratio)) {
+            QPainter painter(widget);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                painter.fillRect(r, QColor(255, 0, 255));
+        }
+        return false;
+    }
+};
+
 void turns()
 {
     for (int i = 0; i < 4; ++i)
@@ -158,9 +181,10 @@ private slots:
     // The same changes, checked in the window's backing store, where the
     // squares changed a word at a time are written straight from the image:
     // at the scale the test runs at (1, 2, 3 and 1.5 as the tests are
-    // registered). Some rounds take place under a translucent mark, which
-    // sends the paint the general way; once the mark is gone the store holds
-    // the picture again.
+    // registered), with every paint's region blotted out just before the
+    // surface paints it at a whole scale. Some rounds take place under a translucent mark,
+    // which sends the paint the general way; once the mark is gone the store
+    // holds the picture again.
     void storeHoldsEveryTurn()
     {
         QFETCH(int, columns);
@@ -171,6 +195,8 @@ private slots:
         Surface &surface = *grid.surface;
         surface.show();
         QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        ForgetfulStore forgetful;
+        surface.installEventFilter(&forgetful);
         std::mt19937_64 random(pitch * 10 + extra + 1);
         const QRect marked(pitch * 3, pitch * 2, pitch * 7, pitch * 5);
         for (int round = 0; round < 16; ++round) {
