@@ -75,7 +75,7 @@ int Surface::add(const Shape &shape, bool visible)
     // One word more than the shapes need, so that a word of shapes may start anywhere.
     const std::size_t words = std::size_t(id) / 64 + 2;
     if (visible_.size() < words) {
-        for (Bitmap *bits : {&visible_, &isolated_, &changedSquares_, &unpaintedSquares_, &unscaledSquares_})
+        for (Bitmap *bits : {&visible_, &isolated_, &changedSquares_, &unscaledSquares_})
             bits->resize(std::max(words, 2 * bits->size()), 0);
     }
     setBit(visible_, id, visible);
@@ -364,10 +364,10 @@ void Surface::markTiles()
 // joined, and a row joined to the one above when their rectangles line up.
 // The squares of a grid make such rows; squares that overlap, or rows that
 // overlap, do not, and give false.
-bool Surface::squaresRegion(QRegion &region) const
+bool Surface::squaresRegion(QRegion &region)
 {
-    thread_local std::vector<int> rowStart;
-    thread_local std::vector<QRect> sorted, bands;
+    std::vector<int> &rowStart = scratchRows_;
+    std::vector<QRect> &sorted = scratchRects_, &bands = scratchBands_;
     const int rows = image_.height();
     rowStart.assign(std::size_t(rows) + 1, 0);
     for (const QRect &r : changedRects_)
@@ -375,12 +375,9 @@ bool Surface::squaresRegion(QRegion &region) const
     for (int y = 0; y < rows; ++y)
         rowStart[std::size_t(y) + 1] += rowStart[std::size_t(y)];
     sorted.resize(changedRects_.size());
-    {
-        thread_local std::vector<int> next;
-        next.assign(rowStart.begin(), rowStart.end() - 1);
-        for (const QRect &r : changedRects_)
-            sorted[std::size_t(next[std::size_t(r.top())]++)] = r;
-    }
+    scratchNext_.assign(rowStart.begin(), rowStart.end() - 1);
+    for (const QRect &r : changedRects_)
+        sorted[std::size_t(scratchNext_[std::size_t(r.top())]++)] = r;
     bands.clear();
     std::size_t band = 0;  // where the last band starts in `bands`
     int previousBottom = -1;
@@ -539,7 +536,6 @@ void Surface::paintChangedSquares()
             buildIndex();
         if (!image)
             image.emplace(image_);
-        unpaintedSquares_[w] |= changed;
         if (screenRatio_ > 1)
             unscaledSquares_[w] |= changed;
         for (std::uint64_t bits = changed; bits != 0; bits &= bits - 1) {
@@ -577,9 +573,9 @@ void Surface::scaleChangedSquares()
     }
 }
 
-// A paint of exactly the tiles the changed squares asked for, on the window's
-// backing store at a whole ratio: the squares' pixels are copied there from
-// the image, each repeated ratio x ratio times, and nothing else is touched.
+// A paint of exactly the area the changed squares asked for, on the window's
+// backing store at a whole ratio: its pixels are copied there from the image,
+// each repeated ratio x ratio times, and nothing else is touched.
 // A paint of anything else (an expose, a grab, a change of the overlays)
 // goes the general way. True when the squares were written.
 bool Surface::paintUnpaintedSquares(QPainter &painter, const QRegion &region)
@@ -612,21 +608,12 @@ bool Surface::paintUnpaintedSquares(QPainter &painter, const QRegion &region)
     if (toDevice.type() > QTransform::TxScale || toDevice.m11() != ratio || toDevice.m22() != ratio ||
         at != QPointF(origin) || !target.rect().contains(QRect(origin, image_.size() * ratio)))
         return false;
-    const QRect area = image_.rect();
+    // The area is the union of the squares' rectangles, each pixel of it theirs.
     const SourceRows from(image_);
     const PixelRows to(target);
-    for (std::size_t w = 0; w < unpaintedSquares_.size(); ++w) {
-        if (unpaintedSquares_[w] == 0)
-            continue;
-        if (w + 1 < unpaintedSquares_.size())
-            prefetchShapes(shapes_, w + 1, unpaintedSquares_[w + 1]);
-        for (std::uint64_t bits = unpaintedSquares_[w]; bits != 0; bits &= bits - 1) {
-            const int id = int(w * 64) + __builtin_ctzll(bits);
-            const QRect r = bitOf(isolated_, id) ? shapes_[id].bounds : shapes_[id].bounds & area;
-            copyScaled(from, r, to, origin, ratio);
-        }
-        unpaintedSquares_[w] = 0;
-    }
+    const QPoint contents = contentsRect().topLeft();
+    for (const QRect &r : region)
+        copyScaled(from, r.translated(-contents), to, origin, ratio);
     unpaintedArea_ = QRegion();
     return true;
 }
@@ -640,8 +627,6 @@ void Surface::paintedOnWindow(const QRegion &region)
     if (unpaintedArea_.isEmpty())
         return;
     unpaintedArea_ -= region;
-    if (unpaintedArea_.isEmpty())
-        std::fill(unpaintedSquares_.begin(), unpaintedSquares_.end(), 0);
 }
 
 // The dirty tiles as a region of horizontal runs, one band a row of tiles.

@@ -152,7 +152,7 @@ private:
     void markTiles();
     QRegion stripsRegion() const;
     static bool onWayland();
-    bool squaresRegion(QRegion &region) const;
+    bool squaresRegion(QRegion &region);
     bool paintUnpaintedSquares(QPainter &painter, const QRegion &region);
     void paintedOnWindow(const QRegion &region);
     QRegion dirtyTileRegion() const;
@@ -205,13 +205,14 @@ private:
     // their rectangles do not make a region of their own.
     Bitmap changedSquares_;
     Bitmap dirtyTiles_;
-    // The rectangles of the squares changed a word at a time, for the flush.
+    // The rectangles of the squares changed a word at a time, for the flush,
+    // and the room squaresRegion() sorts them in.
     std::vector<QRect> changedRects_;
-    // The squares changed a word at a time whose new pixels are in the image
-    // but not yet in the window's backing store, and the area (in widget
-    // coordinates) asked to be repainted for them: a paint of exactly that
-    // area copies just these squares there.
-    Bitmap unpaintedSquares_;
+    std::vector<QRect> scratchRects_, scratchBands_;
+    std::vector<int> scratchRows_, scratchNext_;
+    // The area (in widget coordinates) of the squares changed a word at a
+    // time whose new pixels are in the image but not yet in the window's
+    // backing store: a paint of exactly that area copies just it there.
     QRegion unpaintedArea_;
     // Other changes asked to be repainted while the squares wait: their
     // paint must go the general way.
