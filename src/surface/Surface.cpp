@@ -278,7 +278,7 @@ void Surface::flush()
         // their rectangles make, or failing that (squares that overlap or
         // are not in rows) the tiles they touch.
         const bool whole = ratio == std::floor(ratio);
-        if (whole && squaresRegion(region) && region.rectCount() > MostRectsOnWayland && onWayland()) {
+        if (whole && rowRegion_.build(changedRects_, image_.height(), region) && region.rectCount() > MostRectsOnWayland && onWayland()) {
             // Each rectangle is a request to the compositor, and a flood of
             // them fills the connection faster than a busy compositor reads:
             // there the repaint takes a band of rows at a time.
@@ -357,72 +357,6 @@ void Surface::markTiles()
         for (int ty = r.top() / TileSize; ty <= r.bottom() / TileSize; ++ty)
             for (int tx = r.left() / TileSize; tx <= r.right() / TileSize; ++tx)
                 dirtyTiles_[std::size_t(ty * tileWords_ + (tx >> 6))] |= std::uint64_t(1) << (tx & 63);
-}
-
-// The changed squares' rectangles as a region, made directly in the form Qt
-// keeps a region in: rows of rectangles of one height, sorted, touching ones
-// joined, and a row joined to the one above when their rectangles line up.
-// The squares of a grid make such rows; squares that overlap, or rows that
-// overlap, do not, and give false.
-bool Surface::squaresRegion(QRegion &region)
-{
-    std::vector<int> &rowStart = scratchRows_;
-    std::vector<QRect> &sorted = scratchRects_, &bands = scratchBands_;
-    const int rows = image_.height();
-    rowStart.assign(std::size_t(rows) + 1, 0);
-    for (const QRect &r : changedRects_)
-        ++rowStart[std::size_t(r.top()) + 1];
-    for (int y = 0; y < rows; ++y)
-        rowStart[std::size_t(y) + 1] += rowStart[std::size_t(y)];
-    sorted.resize(changedRects_.size());
-    scratchNext_.assign(rowStart.begin(), rowStart.end() - 1);
-    for (const QRect &r : changedRects_)
-        sorted[std::size_t(scratchNext_[std::size_t(r.top())]++)] = r;
-    bands.clear();
-    std::size_t band = 0;  // where the last band starts in `bands`
-    int previousBottom = -1;
-    for (int y = 0; y < rows; ++y) {
-        const auto first = sorted.begin() + rowStart[std::size_t(y)], last = sorted.begin() + rowStart[std::size_t(y) + 1];
-        if (first == last)
-            continue;
-        if (!std::is_sorted(first, last, [](const QRect &a, const QRect &b) { return a.left() < b.left(); }))
-            std::sort(first, last, [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
-        const int height = first->height();
-        if (y <= previousBottom)
-            return false;
-        const std::size_t start = bands.size();
-        for (auto r = first; r != last; ++r) {
-            if (r->height() != height)
-                return false;
-            if (bands.size() > start) {
-                QRect &left = bands.back();
-                if (r->left() <= left.right())
-                    return false;
-                if (r->left() == left.right() + 1) {
-                    left.setRight(r->right());
-                    continue;
-                }
-            }
-            bands.push_back(*r);
-        }
-        // A band right below one with the same rectangles makes it taller.
-        const bool lineUp = y == previousBottom + 1 && bands.size() - start == start - band &&
-                            std::equal(bands.begin() + std::ptrdiff_t(start), bands.end(),
-                                       bands.begin() + std::ptrdiff_t(band), [](const QRect &a, const QRect &b) {
-                                           return a.left() == b.left() && a.right() == b.right();
-                                       });
-        if (lineUp) {
-            bands.resize(start);
-            for (auto r = bands.begin() + std::ptrdiff_t(band); r != bands.end(); ++r)
-                r->setBottom(y + height - 1);
-        } else {
-            band = start;
-        }
-        previousBottom = y + height - 1;
-    }
-    region = QRegion();
-    region.setRects(bands.data(), int(bands.size()));
-    return true;
 }
 
 // The device pixel ratio when it is a whole number, otherwise 0.
@@ -581,8 +515,9 @@ void Surface::scaleChangedSquares()
 bool Surface::paintUnpaintedSquares(QPainter &painter, const QRegion &region)
 {
     const int ratio = wholeRatio();
-    if (ratio == 0 || unpaintedArea_.isEmpty() || !unpaintedOther_.isEmpty() || region != unpaintedArea_ ||
-        cursorShown_)
+    // Qt may hand the area back in rectangles of its own: the same pixels.
+    if (ratio == 0 || unpaintedArea_.isEmpty() || !unpaintedOther_.isEmpty() || cursorShown_ ||
+        (region != unpaintedArea_ && !region.xored(unpaintedArea_).isEmpty()))
         return false;
     const QRect reach = region.boundingRect().translated(-contentsRect().topLeft());
     for (const Overlay &overlay : overlays_)

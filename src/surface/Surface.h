@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeyboardCursor.h"
+#include "RowRegion.h"
 
 #include <QColor>
 #include <QFrame>
@@ -152,7 +153,6 @@ private:
     void markTiles();
     QRegion stripsRegion() const;
     static bool onWayland();
-    bool squaresRegion(QRegion &region);
     bool paintUnpaintedSquares(QPainter &painter, const QRegion &region);
     void paintedOnWindow(const QRegion &region);
     QRegion dirtyTileRegion() const;
@@ -206,10 +206,9 @@ private:
     Bitmap changedSquares_;
     Bitmap dirtyTiles_;
     // The rectangles of the squares changed a word at a time, for the flush,
-    // and the room squaresRegion() sorts them in.
+    // and the region they make.
     std::vector<QRect> changedRects_;
-    std::vector<QRect> scratchRects_, scratchBands_;
-    std::vector<int> scratchRows_, scratchNext_;
+    RowRegion rowRegion_;
     // The area (in widget coordinates) of the squares changed a word at a
     // time whose new pixels are in the image but not yet in the window's
     // backing store: a paint of exactly that area copies just it there.

@@ -1,0 +1,64 @@
+#include "RowRegion.h"
+
+#include <algorithm>
+
+bool RowRegion::build(const std::vector<QRect> &rects, int rows, QRegion &region)
+{
+    rowStart_.assign(std::size_t(rows) + 1, 0);
+    for (const QRect &r : rects) {
+        if (r.top() < 0 || r.top() >= rows)
+            return false;
+        ++rowStart_[std::size_t(r.top()) + 1];
+    }
+    for (int y = 0; y < rows; ++y)
+        rowStart_[std::size_t(y) + 1] += rowStart_[std::size_t(y)];
+    sorted_.resize(rects.size());
+    next_.assign(rowStart_.begin(), rowStart_.end() - 1);
+    for (const QRect &r : rects)
+        sorted_[std::size_t(next_[std::size_t(r.top())]++)] = r;
+    bands_.clear();
+    std::size_t band = 0;  // where the last band starts in `bands_`
+    int previousBottom = -1;
+    for (int y = 0; y < rows; ++y) {
+        const auto first = sorted_.begin() + rowStart_[std::size_t(y)], last = sorted_.begin() + rowStart_[std::size_t(y) + 1];
+        if (first == last)
+            continue;
+        if (!std::is_sorted(first, last, [](const QRect &a, const QRect &b) { return a.left() < b.left(); }))
+            std::sort(first, last, [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+        const int height = first->height();
+        if (y <= previousBottom)
+            return false;
+        const std::size_t start = bands_.size();
+        for (auto r = first; r != last; ++r) {
+            if (r->height() != height)
+                return false;
+            if (bands_.size() > start) {
+                QRect &left = bands_.back();
+                if (r->left() <= left.right())
+                    return false;
+                if (r->left() == left.right() + 1) {
+                    left.setRight(r->right());
+                    continue;
+                }
+            }
+            bands_.push_back(*r);
+        }
+        // A band right below one with the same rectangles makes it taller.
+        const bool lineUp = y == previousBottom + 1 && bands_.size() - start == start - band &&
+                            std::equal(bands_.begin() + std::ptrdiff_t(start), bands_.end(),
+                                       bands_.begin() + std::ptrdiff_t(band), [](const QRect &a, const QRect &b) {
+                                           return a.left() == b.left() && a.right() == b.right();
+                                       });
+        if (lineUp) {
+            bands_.resize(start);
+            for (auto r = bands_.begin() + std::ptrdiff_t(band); r != bands_.end(); ++r)
+                r->setBottom(y + height - 1);
+        } else {
+            band = start;
+        }
+        previousBottom = y + height - 1;
+    }
+    region = QRegion();
+    region.setRects(bands_.data(), int(bands_.size()));
+    return true;
+}
