@@ -2,29 +2,53 @@
 
 #include <algorithm>
 
-bool RowRegion::build(const std::vector<QRect> &rects, int rows, QRegion &region)
+namespace {
+
+bool higherOrLefter(const QRect &a, const QRect &b)
 {
-    rowStart_.assign(std::size_t(rows) + 1, 0);
-    for (const QRect &r : rects) {
+    return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+}
+
+}  // namespace
+
+// Sorted by rows, then from left to right: a count of each row's rectangles
+// for many, a plain sort for a few, which would otherwise pay for every row.
+bool RowRegion::sortIntoRows(const std::vector<QRect> &rects, int rows)
+{
+    for (const QRect &r : rects)
         if (r.top() < 0 || r.top() >= rows)
             return false;
-        ++rowStart_[std::size_t(r.top()) + 1];
+    sorted_.assign(rects.begin(), rects.end());
+    if (rects.size() < std::size_t(rows) / 4) {
+        std::sort(sorted_.begin(), sorted_.end(), higherOrLefter);
+        return true;
     }
+    rowStart_.assign(std::size_t(rows) + 1, 0);
+    for (const QRect &r : rects)
+        ++rowStart_[std::size_t(r.top()) + 1];
     for (int y = 0; y < rows; ++y)
         rowStart_[std::size_t(y) + 1] += rowStart_[std::size_t(y)];
-    sorted_.resize(rects.size());
     next_.assign(rowStart_.begin(), rowStart_.end() - 1);
     for (const QRect &r : rects)
         sorted_[std::size_t(next_[std::size_t(r.top())]++)] = r;
+    // A surface's squares come column by column, so a row is in order already.
+    if (!std::is_sorted(sorted_.begin(), sorted_.end(), higherOrLefter))
+        std::sort(sorted_.begin(), sorted_.end(), higherOrLefter);
+    return true;
+}
+
+bool RowRegion::build(const std::vector<QRect> &rects, int rows, QRegion &region)
+{
+    if (!sortIntoRows(rects, rows))
+        return false;
     bands_.clear();
     std::size_t band = 0;  // where the last band starts in `bands_`
     int previousBottom = -1;
-    for (int y = 0; y < rows; ++y) {
-        const auto first = sorted_.begin() + rowStart_[std::size_t(y)], last = sorted_.begin() + rowStart_[std::size_t(y) + 1];
-        if (first == last)
-            continue;
-        if (!std::is_sorted(first, last, [](const QRect &a, const QRect &b) { return a.left() < b.left(); }))
-            std::sort(first, last, [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    for (auto first = sorted_.begin(); first != sorted_.end();) {
+        const int y = first->top();
+        auto last = first;
+        while (last != sorted_.end() && last->top() == y)
+            ++last;
         const int height = first->height();
         if (y <= previousBottom)
             return false;
@@ -57,6 +81,7 @@ bool RowRegion::build(const std::vector<QRect> &rects, int rows, QRegion &region
             band = start;
         }
         previousBottom = y + height - 1;
+        first = last;
     }
     region = QRegion();
     region.setRects(bands_.data(), int(bands_.size()));

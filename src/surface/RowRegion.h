@@ -16,6 +16,8 @@ public:
     bool build(const std::vector<QRect> &rects, int rows, QRegion &region);
 
 private:
+    bool sortIntoRows(const std::vector<QRect> &rects, int rows);
+
     // Room kept from one region to the next.
     std::vector<int> rowStart_, next_;
     std::vector<QRect> sorted_, bands_;

@@ -4,6 +4,7 @@
 #include "RowRegion.h"
 
 #include <QTest>
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -55,6 +56,9 @@ private slots:
                 QTest::addRow("a soup's changes, %g, seed %u", density, seed)
                     << gridSquares(181, 181, 3, 3, density, seed);
         QTest::newRow("squares apart on their grid") << gridSquares(40, 40, 12, 9, 0.3, 3);
+        Rects shuffled = gridSquares(181, 181, 3, 3, 0.1, 6);
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(6));
+        QTest::newRow("a soup's changes in any order") << shuffled;
     }
 
     void sameAsQtsUnion()
