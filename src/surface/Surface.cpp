@@ -511,8 +511,8 @@ void Surface::scaleChangedSquares()
 // backing store at a whole ratio: its pixels are copied there from the image,
 // each repeated ratio x ratio times, and nothing else is touched.
 // A paint of anything else (an expose, a grab, a change of the overlays)
-// goes the general way. True when the squares were written.
-bool Surface::paintUnpaintedSquares(QPainter &painter, const QRegion &region)
+// goes the general way. True when the area was written.
+bool Surface::paintUnpaintedArea(QPainter &painter, const QRegion &region)
 {
     const int ratio = wholeRatio();
     // Qt may hand the area back in rectangles of its own: the same pixels.
@@ -667,7 +667,7 @@ void Surface::paintEvent(QPaintEvent *event)
     bool onWindow = false;
     {
         QPainter painter(this);
-        if (paintUnpaintedSquares(painter, event->region()))
+        if (paintUnpaintedArea(painter, event->region()))
             return;
         onWindow = painter.paintEngine() && backingStore() &&
                    painter.paintEngine()->paintDevice() == backingStore()->paintDevice();

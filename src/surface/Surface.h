@@ -153,7 +153,7 @@ private:
     void markTiles();
     QRegion stripsRegion() const;
     static bool onWayland();
-    bool paintUnpaintedSquares(QPainter &painter, const QRegion &region);
+    bool paintUnpaintedArea(QPainter &painter, const QRegion &region);
     void paintedOnWindow(const QRegion &region);
     QRegion dirtyTileRegion() const;
     int wholeRatio() const;
