@@ -24,6 +24,12 @@ CounterReadOut::CounterReadOut(QLineEdit *box, const Unit &unit, const QString &
 {
     if (normal_.pixelSize() <= 0)
         normal_.setPixelSize(QFontInfo(normal_).pixelSize());
+    // Digits, spaces and a unit letter need none of the shaping a text engine
+    // does for other scripts, and the box is laid out again at each
+    // generation: without it the same glyphs land on the same pixels, in a
+    // fraction of the time.
+    normal_.setStyleStrategy(QFont::PreferNoShaping);
+    box->setFont(normal_);
     value_ = box->text().toLongLong();
     fittedDigits_ = digitsOf(value_);
     showDetails();
