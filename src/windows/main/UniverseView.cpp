@@ -40,9 +40,12 @@ void UniverseView::setMarkersVisible(int x, int i, std::uint64_t changed, std::u
 // three words of bits one index apart.
 void UniverseView::setChangedMarkers(const universe::Bits &changed, const universe::Bits &visible)
 {
+    // A run with little moving changes a few columns a generation.
+    static_assert(universe::Words == 3, "a column is three words");
     for (int x = 0; x <= universe::Last; ++x)
-        surface_->setShapesVisible(shapeOf(universe::markerIndex(x, 0)), &changed.w[0][x], &visible.w[0][x],
-                                   universe::Words, universe::PaddedSide);
+        if (changed.w[0][x] | changed.w[1][x] | changed.w[2][x])
+            surface_->setShapesVisible(shapeOf(universe::markerIndex(x, 0)), &changed.w[0][x], &visible.w[0][x],
+                                       universe::Words, universe::PaddedSide);
 }
 
 void UniverseView::markersFellBehind()
