@@ -100,7 +100,7 @@ bool readChunk(int fd, char *into, ssize_t &got)
 }
 
 // The chunks of a file, each read while the reader takes the one before,
-// on a thread of its own: the copy out of the page cache, a sixth of the
+// on a thread of its own: the copy out of the page cache, some 15% of the
 // time of a large file, then goes on beside the reading of the text. The
 // thread is never more than one chunk ahead; a small file, or a machine that
 // gives no thread, has its chunks read in turn.
