@@ -107,21 +107,30 @@ void BM_ReaderThroughput(benchmark::State &state)
     const Kind kind = Kind(state.range(0));
     const QString path = benchFile(kind);
     const double megabytes = double(QFile(path).size()) / 1e6;
-    std::vector<double> reader, cat;
-    for (auto _ : state) {
-        // Turn about, so both meet the same machine.
-        cat.push_back(megabytes / secondsOf([&] {
+    const auto catSeconds = [&] {
+        return secondsOf([&] {
             QProcess process;
             process.setStandardOutputFile(QProcess::nullDevice());
             process.start(QStringLiteral("cat"), {path});
             if (!process.waitForFinished(60000) || process.exitCode() != 0)
                 fail("cat failed on", path);
-        }));
-        reader.push_back(megabytes / secondsOf([&] {
+        });
+    };
+    const auto readerSeconds = [&] {
+        return secondsOf([&] {
             pattern::Reader patternReader(pattern::MaxBound);
             if (!readPatternFile(path, patternReader).read())
                 fail("the reader refused", path);
-        }));
+        });
+    };
+    // Once untimed: the file just written is still being flushed to disk.
+    catSeconds();
+    readerSeconds();
+    std::vector<double> reader, cat;
+    for (auto _ : state) {
+        // Turn about, so both meet the same machine.
+        cat.push_back(megabytes / catSeconds());
+        reader.push_back(megabytes / readerSeconds());
         state.SetIterationTime(megabytes / reader.back());
     }
     const std::string name = kind == Records ? "h. own records, 256 MiB" : "h. RLE soup, 256 MiB";
@@ -137,6 +146,8 @@ BENCHMARK(BM_ReaderThroughput)
     ->ArgName("rle")
     ->Arg(Records)
     ->Arg(Rle)
-    ->Iterations(5)
+    // The median of many: another program's burst on a shared machine slows a
+    // few of them, not the middle one.
+    ->Iterations(11)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

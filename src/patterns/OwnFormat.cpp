@@ -58,16 +58,53 @@ void OwnFormat::put(unsigned char c)
 }
 
 // Records as the program writes them, "x,y" and a line break, with both
-// numbers in the universe; anything else is left to put().
+// numbers in the universe; anything else is left to put(). While a longest
+// record's bytes are left, one ends within them or is none, and the first
+// loop reads the digits with no test for the end of the bytes; the last few
+// records take the second.
 std::size_t OwnFormat::takeLines(const unsigned char *text, std::size_t size)
 {
     if (field_ != Field::Start || fieldAfterComma_ || havePendingX_)
         return 0;
+    enum { LongestRecord = 9 };  // "999,999" and CR LF; the first loop reads no further
     const unsigned char *at = text;
     const unsigned char *const end = text + size;
     const unsigned bound = unsigned(staging_.bound());
+    long long lines = 0;
     // Up to three digits, at most the bound.
-    const auto number = [&](const unsigned char *&p, unsigned &value) {
+    const auto number = [bound](const unsigned char *&p, unsigned &value) {
+        value = unsigned(*p) - '0';
+        if (value > 9)
+            return false;
+        unsigned digit = unsigned(*++p) - '0';
+        if (digit <= 9) {
+            value = value * 10 + digit;
+            digit = unsigned(*++p) - '0';
+            if (digit <= 9) {
+                value = value * 10 + digit;
+                ++p;  // a fourth digit is no comma or line break either
+            }
+        }
+        return value <= bound;
+    };
+    while (end - at >= LongestRecord) {
+        const unsigned char *p = at;
+        unsigned x = 0;
+        unsigned y = 0;
+        if (!number(p, x) || *p++ != ',' || !number(p, y))
+            break;
+        if (*p == '\n')
+            ++p;
+        else if (*p == '\r')
+            p += p[1] == '\n' ? 2 : 1;
+        else
+            break;
+        staging_.stage(int(x), int(y));
+        ++lines;
+        at = p;
+    }
+    // The same, with the end in sight.
+    const auto numberBeforeEnd = [&](const unsigned char *&p, unsigned &value) {
         if (p == end || !isDigit(*p))
             return false;
         value = unsigned(*p++ - '0');
@@ -79,7 +116,7 @@ std::size_t OwnFormat::takeLines(const unsigned char *text, std::size_t size)
         const unsigned char *p = at;
         unsigned x = 0;
         unsigned y = 0;
-        if (!number(p, x) || p == end || *p++ != ',' || !number(p, y) || p == end)
+        if (!numberBeforeEnd(p, x) || p == end || *p++ != ',' || !numberBeforeEnd(p, y) || p == end)
             break;
         if (*p == '\n') {
             ++p;
@@ -91,9 +128,10 @@ std::size_t OwnFormat::takeLines(const unsigned char *text, std::size_t size)
             break;
         }
         staging_.stage(int(x), int(y));
-        staging_.nextLine();
+        ++lines;
         at = p;
     }
+    staging_.nextLines(lines);
     return std::size_t(at - text);
 }
 

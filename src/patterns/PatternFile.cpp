@@ -8,8 +8,13 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +98,104 @@ bool readChunk(int fd, char *into, ssize_t &got)
     while (got < 0 && errno == EINTR);
     return got >= 0;
 }
+
+// The chunks of a file, each read while the reader takes the one before,
+// on a thread of its own: the copy out of the page cache, some 15% of the
+// time of a large file, then goes on beside the reading of the text. The
+// thread is never more than one chunk ahead; a small file, or a machine that
+// gives no thread, has its chunks read in turn.
+class Chunks {
+public:
+    Chunks(int fd, bool ahead) : fd_(fd)
+    {
+        slots_[0].bytes.resize(ChunkSize);
+        if (!ahead)
+            return;
+        slots_[1].bytes.resize(ChunkSize);
+        try {
+            thread_ = std::thread([this] { readAhead(); });
+        } catch (const std::system_error &) {
+        }
+    }
+    ~Chunks()
+    {
+        if (!thread_.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    Chunks(const Chunks &) = delete;
+    Chunks &operator=(const Chunks &) = delete;
+
+    // The next chunk, valid until the next call: false when reading failed,
+    // with errno set; got is 0 at the end of the file.
+    bool next(const char *&data, ssize_t &got)
+    {
+        if (!thread_.joinable()) {
+            data = slots_[0].bytes.data();
+            return readChunk(fd_, slots_[0].bytes.data(), got);
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (held_ >= 0) {
+            slots_[std::size_t(held_)].full = false;  // the thread may read into it again
+            changed_.notify_all();
+        }
+        held_ = held_ < 0 ? 0 : 1 - held_;
+        Slot &slot = slots_[std::size_t(held_)];
+        changed_.wait(lock, [&] { return slot.full; });
+        data = slot.bytes.data();
+        got = slot.got;
+        errno = slot.error;
+        return slot.read;
+    }
+
+private:
+    struct Slot {
+        std::vector<char> bytes;
+        bool full = false;
+        bool read = false;
+        ssize_t got = 0;
+        int error = 0;
+    };
+
+    void readAhead()
+    {
+        for (std::size_t index = 0;; index = 1 - index) {
+            Slot &slot = slots_[index];
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || !slot.full; });
+                if (stop_)
+                    return;
+            }
+            ssize_t got = 0;
+            const bool read = readChunk(fd_, slot.bytes.data(), got);
+            const int error = errno;
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                slot.read = read;
+                slot.got = got;
+                slot.error = error;
+                slot.full = true;
+            }
+            changed_.notify_all();
+            if (!read || got == 0)
+                return;
+        }
+    }
+
+    const int fd_;
+    std::array<Slot, 2> slots_;
+    int held_ = -1;  // the slot the reader has, -1 before the first
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stop_ = false;
+    std::thread thread_;  // last: it starts once everything above is set up
+};
 
 bool writeAll(int fd, const char *data, std::size_t size)
 {
@@ -216,12 +319,13 @@ ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadPr
     // A regular file does not wait anyway; plain blocking reads keep it so.
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
 
-    std::vector<char> chunk(ChunkSize);
+    Chunks chunks(file.get(), status.st_size > 2 * ChunkSize);
     qint64 done = 0;
     bool readToEnd = false;
     for (;;) {
+        const char *chunk = nullptr;
         ssize_t got = 0;
-        if (!readChunk(file.get(), chunk.data(), got))
+        if (!chunks.next(chunk, got))
             return refused(QStringLiteral("reading failed (%1)").arg(errorText(errno)));
         if (got == 0) {
             readToEnd = true;
@@ -231,7 +335,7 @@ ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadPr
         // A file that grows as it is read would be followed without end.
         if (grewWhileRead(file.get(), status, done))
             return refused(changedWhileRead());
-        if (!reader.feed(chunk.data(), std::size_t(got)))
+        if (!reader.feed(chunk, std::size_t(got)))
             break;
         if (progress && !progress->carryOn(done, qint64(status.st_size)))
             return {ReadOutcome::Cancelled, {}};

@@ -267,6 +267,8 @@ private slots:
     void neverBlocksWhileTheFileIsSwappedBackAndForth();
     void refusesAFileWithoutReadPermission();
     void refusesAFaultyPattern();
+    void readsALargeFileAsItsBytes_data();
+    void readsALargeFileAsItsBytes();
 
     void fileListShowsOnlyRegularFiles();
     void folderListShowsOnlyFolders();
@@ -433,6 +435,42 @@ void TestPatternFile::refusesAFaultyPattern()
     outcome = readGuarded(QStringLiteral("/proc/self/mem"));
     QCOMPARE(outcome.status, ReadOutcome::Refused);
     QCOMPARE(outcome.reason, QStringLiteral("reading failed (Input/output error)"));
+}
+
+// A file of many chunks reads as its bytes fed whole do: every cell, or the
+// fault far into it named at its line.
+void TestPatternFile::readsALargeFileAsItsBytes_data()
+{
+    QTest::addColumn<qsizetype>("faultAt");  // the byte made a letter, -1 for none
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("records only") << qsizetype(-1) << QString();
+    QTest::newRow("a fault in the second chunk") << qsizetype(70000) << "line 9719: \"53x\" is not a number";
+    QTest::newRow("a fault in the last chunk") << qsizetype(3 * 1024 * 1024 - 100)
+                                               << "line 404916: \"6x\" is not a number";
+}
+
+void TestPatternFile::readsALargeFileAsItsBytes()
+{
+    QFETCH(qsizetype, faultAt);
+    QFETCH(QString, reason);
+
+    QByteArray file = recordsOfSize(3 * 1024 * 1024 + 123);
+    if (faultAt >= 0)
+        file[faultAt] = 'x';
+    QVERIFY(writeFile(path("large.lif"), file));
+    pattern::Reader whole(pattern::MaxBound);
+    whole.feed(file.constData(), std::size_t(file.size()));
+    whole.finish();
+
+    pattern::Reader reader(pattern::MaxBound);
+    const Watchdog watchdog(WatchdogSeconds);
+    const ReadOutcome outcome = readPatternFile(path("large.lif"), reader);
+    QCOMPARE(outcome.status, reason.isEmpty() ? ReadOutcome::Read : ReadOutcome::Refused);
+    QCOMPARE(outcome.reason, reason);
+    QCOMPARE(QString::fromStdString(whole.error()), reason);
+    QCOMPARE(reader.cells(), whole.cells());
+    if (reason.isEmpty())
+        QCOMPARE(int(reader.cells().size()), 181 * 181);
 }
 
 // --- The load dialog's lists --------------------------------------------------

@@ -53,6 +53,8 @@ private slots:
     void manyLineBreaksNeedNoBuffer();
     void rleRunsAtEveryOffset_data();
     void rleRunsAtEveryOffset();
+    void recordsAtEveryOffset_data();
+    void recordsAtEveryOffset();
     void writesRle_data();
     void writesRle();
     void rleReadsBack_data();
@@ -575,6 +577,70 @@ void TestPatternFormat::rleRunsAtEveryOffset()
         const QString expected = line == 0 ? QString() : QStringLiteral("line %1: %2").arg(line + breaks).arg(message);
         // Whole, and in pieces of every length up to past two blocks.
         for (int piece = 0; piece <= 40; ++piece) {
+            Reader reader(pattern::MaxBound);
+            const qsizetype step = piece == 0 ? padded.size() : piece;
+            for (qsizetype at = 0; at < padded.size(); at += step)
+                reader.feed(padded.constData() + at, std::size_t(std::min(step, padded.size() - at)));
+            reader.finish();
+            QCOMPARE(QString::fromStdString(reader.error()), expected);
+            QCOMPARE(reader.failed() ? QString() : shown(reader.cells()), cells);
+        }
+    }
+}
+
+void TestPatternFormat::recordsAtEveryOffset_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("cells");
+    QTest::addColumn<int>("line");         // of the refusal, 0 when the file is read
+    QTest::addColumn<QString>("message");  // after "line N: "
+
+    const QByteArray written("0,0\r\n7,180\r\n12,3\r\n180,99\r\n99,100\r\n");
+    const QString writtenCells = "0,0 7,180 12,3 99,100 180,99";
+    QTest::newRow("records of one to three digits, CR LF") << written.repeated(3) << writtenCells << 0 << QString();
+    QTest::newRow("LF, CR LF and a CR alone")
+        << QByteArray("5,7\n18,9\r\n1,2\r3,44\r\r\n150,6\n") << "1,2 3,44 5,7 18,9 150,6" << 0 << QString();
+    QTest::newRow("no line break at the end") << written + "44,55" << "0,0 7,180 12,3 44,55 99,100 180,99" << 0 << QString();
+    QTest::newRow("a CR at the end") << written + "44,55\r" << "0,0 7,180 12,3 44,55 99,100 180,99" << 0 << QString();
+    QTest::newRow("blank lines between records")
+        << written + "\r\n\n\r\n" + written << writtenCells << 0 << QString();
+    QTest::newRow("records the tight loop leaves to the fields")
+        << written + " 8,9\r\n10,+3\r\n2.5,4\r\n0011,012\r\n6 ,7\t\r\n1,\xc2\xa0" "2\r\n" + written
+        << "0,0 1,2 2,4 6,7 7,180 8,9 10,3 11,12 12,3 99,100 180,99" << 0 << QString();
+    QTest::newRow("fields that pair across lines")
+        << written + "5\r\n6,7\r\n8\r\n" + written << "0,0 5,6 7,8 7,180 12,3 99,100 180,99" << 0 << QString();
+    QTest::newRow("above the bound after records") << written + "18,181\r\n" + written << QString() << 6
+                                                   << "181 is above 180";
+    QTest::newRow("four digits above the bound") << written + "1000,5\r\n" << QString() << 6 << "1000 is above 180";
+    QTest::newRow("outside the 16-bit range") << written + "5,99999\r\n" << QString() << 6
+                                              << "99999 is outside the 16-bit range (-32768 to 32767)";
+    QTest::newRow("an empty field") << written + "5,,7\r\n" << QString() << 6 << "a field is empty";
+    QTest::newRow("a comma at the end of a line") << written + "5,\r\n7,8\r\n" << QString() << 6
+                                                  << "a field is empty";
+    QTest::newRow("a letter") << written + "5,7x\r\n" << QString() << 6 << "\"7x\" is not a number";
+    QTest::newRow("a control byte") << written + "5,7\x01\r\n" << QString() << 6
+                                    << "binary content (byte 0x01), not a text pattern file";
+    QTest::newRow("a byte above 0x7F") << written + "5,\xe9\r\n" << QString() << 6
+                                       << "binary content (byte 0xE9), not a text pattern file";
+    QTest::newRow("a number with no partner at the end") << written + "5,7\r\n8\r\n" << QString() << 7
+                                                         << "an odd number of fields: the last number has no partner";
+}
+
+void TestPatternFormat::recordsAtEveryOffset()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, cells);
+    QFETCH(int, line);
+    QFETCH(QString, message);
+
+    // Blank lines before the first record move every record through all the
+    // places it can stand before the end of what was fed, and move the
+    // refusal's line.
+    for (int breaks = 0; breaks <= 20; ++breaks) {
+        const QByteArray padded = QByteArray(breaks, '\n') + file;
+        const QString expected = line == 0 ? QString() : QStringLiteral("line %1: %2").arg(line + breaks).arg(message);
+        // Whole, and in pieces of every length up to past the longest record twice.
+        for (int piece = 0; piece <= 24; ++piece) {
             Reader reader(pattern::MaxBound);
             const qsizetype step = piece == 0 ? padded.size() : piece;
             for (qsizetype at = 0; at < padded.size(); at += step)
