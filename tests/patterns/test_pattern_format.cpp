@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <set>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,15 +25,23 @@ QString shown(const std::vector<Cell> &cells)
     return parts.join(QLatin1Char(' '));
 }
 
-// "" when the file is read, else the message.
-QString readAll(const QByteArray &bytes, int bound, QString *cells)
+// "" when the file is read, else the message; the bytes fed in pieces of
+// `piece` bytes, or whole when it is 0.
+QString readInPieces(const QByteArray &bytes, int bound, qsizetype piece, QString *cells)
 {
     Reader reader(bound);
-    reader.feed(bytes.constData(), std::size_t(bytes.size()));
+    const qsizetype step = piece == 0 ? bytes.size() : piece;
+    for (qsizetype at = 0; at < bytes.size(); at += step)
+        reader.feed(bytes.constData() + at, std::size_t(std::min(step, bytes.size() - at)));
     reader.finish();
     if (cells)
         *cells = reader.failed() ? QString() : shown(reader.cells());
     return QString::fromStdString(reader.error());
+}
+
+QString readAll(const QByteArray &bytes, int bound, QString *cells)
+{
+    return readInPieces(bytes, bound, 0, cells);
 }
 
 }  // namespace
@@ -577,13 +586,9 @@ void TestPatternFormat::rleRunsAtEveryOffset()
         const QString expected = line == 0 ? QString() : QStringLiteral("line %1: %2").arg(line + breaks).arg(message);
         // Whole, and in pieces of every length up to past two blocks.
         for (int piece = 0; piece <= 40; ++piece) {
-            Reader reader(pattern::MaxBound);
-            const qsizetype step = piece == 0 ? padded.size() : piece;
-            for (qsizetype at = 0; at < padded.size(); at += step)
-                reader.feed(padded.constData() + at, std::size_t(std::min(step, padded.size() - at)));
-            reader.finish();
-            QCOMPARE(QString::fromStdString(reader.error()), expected);
-            QCOMPARE(reader.failed() ? QString() : shown(reader.cells()), cells);
+            QString read;
+            QCOMPARE(readInPieces(padded, pattern::MaxBound, piece, &read), expected);
+            QCOMPARE(read, cells);
         }
     }
 }
@@ -641,13 +646,9 @@ void TestPatternFormat::recordsAtEveryOffset()
         const QString expected = line == 0 ? QString() : QStringLiteral("line %1: %2").arg(line + breaks).arg(message);
         // Whole, and in pieces of every length up to past the longest record twice.
         for (int piece = 0; piece <= 24; ++piece) {
-            Reader reader(pattern::MaxBound);
-            const qsizetype step = piece == 0 ? padded.size() : piece;
-            for (qsizetype at = 0; at < padded.size(); at += step)
-                reader.feed(padded.constData() + at, std::size_t(std::min(step, padded.size() - at)));
-            reader.finish();
-            QCOMPARE(QString::fromStdString(reader.error()), expected);
-            QCOMPARE(reader.failed() ? QString() : shown(reader.cells()), cells);
+            QString read;
+            QCOMPARE(readInPieces(padded, pattern::MaxBound, piece, &read), expected);
+            QCOMPARE(read, cells);
         }
     }
 }
