@@ -166,13 +166,24 @@ void WestonSession::initTestCase()
     qInfo("universe at %d, %d", universe_.x(), universe_.y());
     QVERIFY2(!universe_.isNull(), "the main window's universe is not on the screen (screen saved as e2e-weston-start.png)");
     // The compositor follows the pointer once it has seen it move over its
-    // output; until then a click would land where it last saw it.
+    // output; until then a click would land where it last saw it. Its X
+    // window hears only moves relative to the last place it knew, so the
+    // pointer leaves the window and enters again: entering tells the place
+    // itself.
     const QRegularExpression entered(QStringLiteral("wl_pointer@\\d+\\.enter\\("));
-    for (int attempt = 0; attempt < 20 && !log().contains(entered); ++attempt) {
-        const QPoint over = client() + QPoint(100 + 10 * attempt, 100);
-        QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y())}));
+    const auto moveTo = [this](QPoint to) {
+        return x_.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+    };
+    const QPoint outsideTheCompositor(Screen.width() - 10, Screen.height() - 10);
+    int attempts = 0;
+    for (QDeadlineTimer deadline(20000); !log().contains(entered) && !deadline.hasExpired(); ++attempts) {
+        QVERIFY(moveTo(outsideTheCompositor));
+        QThread::msleep(50);
+        QVERIFY(moveTo(client() + QPoint(100 + 10 * (attempts % 20), 100)));
         QThread::msleep(250);
     }
+    qInfo("the pointer was seen entering after %d moves", attempts);
+    QVERIFY2(alive(), "the program ended before the pointer reached it");
     QVERIFY2(log().contains(entered), "the pointer never reached the main window");
     QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1100"), QStringLiteral("900")}));
     QThread::msleep(200);
