@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -184,6 +185,11 @@ void WestonSession::initTestCase()
     }
     qInfo("the pointer was seen entering after %d moves", attempts);
     QVERIFY2(alive(), "the program ended before the pointer reached it");
+    if (!log().contains(entered)) {
+        const QStringList lines = log().split(QLatin1Char('\n'));
+        qWarning("the program's last words to and from the compositor:\n%s",
+                 qPrintable(lines.mid(std::max(0, int(lines.size()) - 12)).join(QLatin1Char('\n'))));
+    }
     QVERIFY2(log().contains(entered), "the pointer never reached the main window");
     QVERIFY(x_.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1100"), QStringLiteral("900")}));
     QThread::msleep(200);
