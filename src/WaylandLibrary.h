@@ -6,8 +6,6 @@
 #include <wayland-client-core.h>
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 using Handler = void (*)(void);
 using AddListener = int (*)(wl_proxy *, Handler *, void *);
@@ -22,8 +20,3 @@ struct Functions {
 
 // All null when libwayland-client is not loaded (on X11).
 const Functions &waylandFunctions();
-
-// Sets up the listener of a data device or a data offer (`kind` is the
-// interface's name) with the program's in front of Qt's; nothing for other
-// kinds of object.
-std::optional<int> addTransferListener(wl_proxy *proxy, std::string_view kind, Handler *qtListener, void *data);

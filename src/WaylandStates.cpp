@@ -22,10 +22,11 @@
 // loaded, and none of this runs.
 
 #include "WaylandLibrary.h"
+#include "WaylandTransfers.h"
 
 #include <cstdint>
-#include <dlfcn.h>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -131,25 +132,6 @@ Handler toplevelHandlers[] = {reinterpret_cast<Handler>(&toplevelConfigure),
 Handler surfaceHandlers[] = {reinterpret_cast<Handler>(&surfaceConfigure)};
 
 }  // namespace
-
-const Functions &waylandFunctions()
-{
-    static const Functions found = [] {
-        // Qt's Wayland plugin loads libwayland-client privately, so its
-        // functions are looked up in it, not in the program's scope.
-        void *library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
-        Functions f;
-        if (!library)
-            return f;
-        f.addListener = reinterpret_cast<AddListener>(dlsym(library, "wl_proxy_add_listener"));
-        f.className = reinterpret_cast<decltype(f.className)>(dlsym(library, "wl_proxy_get_class"));
-        f.version = reinterpret_cast<decltype(f.version)>(dlsym(library, "wl_proxy_get_version"));
-        f.marshalFlags =
-            reinterpret_cast<decltype(f.marshalFlags)>(dlsym(library, "wl_proxy_marshal_flags"));
-        return f;
-    }();
-    return found;
-}
 
 extern "C" __attribute__((visibility("default"))) int wl_proxy_add_listener(wl_proxy *proxy, Handler *listener,
                                                                             void *data)

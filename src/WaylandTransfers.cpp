@@ -12,6 +12,8 @@
 // table of Qt's is kept for each; an object set up with another table is
 // left as it is.
 
+#include "WaylandTransfers.h"
+
 #include "WaylandLibrary.h"
 #include "WaylandOffers.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PatternFormat.h"
+#include "PatternCells.h"
 
 #include <bitset>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PatternCells.h"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -23,26 +25,6 @@
 // mark and no-break spaces, which count as blanks.
 
 namespace pattern {
-
-// The largest universe the reader can stage: 181 x 181 cells.
-enum { MaxBound = 180 };
-
-// The universe a file says it was drawn on: an RLE rule's bounded grid, ":T"
-// for a torus (the cyclic universe) or ":P" for a plane (the open one).
-enum class Grid { Unknown, Torus, Plane };
-
-// The most a compressed file may unpack to: far more than any pattern of
-// this universe needs, and little enough that no small file fills the memory.
-constexpr long long MaxUnpackedSize = 64LL * 1024 * 1024;
-
-// Where the bytes come from, for the wording of a refusal.
-enum class Source { File, Clipboard };
-
-struct Cell {
-    int x;
-    int y;
-    friend bool operator==(const Cell &, const Cell &) = default;
-};
 
 // Reads one file: feed() its bytes in chunks of any size, then finish().
 // The cells are staged in a fixed 181 x 181 set, so memory stays the same

@@ -1,7 +1,8 @@
 // "Population" (G): the live cells of every generation since the last change
-// other than Step or a run, checked against the engine's own evolution.
+// other than Step or a run, checked against the rule written the plain way.
 
 #include "MainWindowDriver.h"
+#include "engine/ReferenceRule.h"
 #include "PopulationWindow.h"
 
 #include <QApplication>
@@ -25,15 +26,28 @@ int liveCells(const universe::Bits &cells)
     return live;
 }
 
-// The CSV the engine's own evolution of `cells` gives for generations 0 to `last`.
-QString engineCsv(universe::Bits cells, int orlo, int last)
+// The CSV the rule itself gives for `cells` and generations 0 to `last`: in
+// the cyclic universe (mode 0) the edges wrap round to the other side; in the
+// open one (mode 1) the frame round the edge is dead and stays dead.
+QString referenceCsv(const universe::Bits &cells, int mode, int last)
 {
+    reference::Cells live;
+    for (int x = 0; x <= universe::Last; ++x)
+        for (int y = 0; y <= universe::Last; ++y)
+            if (cells.test(x, y))
+                live.insert({x, y});
+    const auto inFrame = [](const reference::Cell &cell) {
+        return cell.first < 1 || cell.first >= universe::Last || cell.second < 1 || cell.second >= universe::Last;
+    };
     QString csv = QStringLiteral("generation,cells\n");
-    universe::Bits next;
     for (int g = 0; g <= last; ++g) {
-        csv += QStringLiteral("%1,%2\n").arg(g).arg(liveCells(cells));
-        universe::nextGeneration(cells, orlo, next);
-        cells = next;
+        csv += QStringLiteral("%1,%2\n").arg(g).arg(live.size());
+        if (mode == 0) {
+            live = reference::nextGeneration(live, universe::Side);
+        } else {
+            live = reference::nextGeneration(live);
+            std::erase_if(live, inFrame);
+        }
     }
     return csv;
 }
@@ -129,7 +143,7 @@ private slots:
         PopulationWindow *population = window_->populationWindow();
         const int last = lastGeneration();
         QVERIFY2(last >= 453, qPrintable(QString::number(last)));
-        QCOMPARE(population->csv(), engineCsv(start, mode, last));
+        QCOMPARE(population->csv(), referenceCsv(start, mode, last));
         // The last line is the universe as it is now.
         QCOMPARE(population->csv().section('\n', -2, -2),
                  QStringLiteral("%1,%2").arg(last).arg(liveCells(window_->universe().state().cells)));

@@ -1,0 +1,30 @@
+#pragma once
+
+// The words every part of the pattern layer shares, the dispatching Reader
+// and each format's reader alike: the bound of the universe being filled, a
+// cell of it, the grid a file says it was drawn on, where the bytes come
+// from, and how far a compressed file may unpack.
+
+namespace pattern {
+
+// The largest universe the reader can stage: 181 x 181 cells.
+enum { MaxBound = 180 };
+
+// The universe a file says it was drawn on: an RLE rule's bounded grid, ":T"
+// for a torus (the cyclic universe) or ":P" for a plane (the open one).
+enum class Grid { Unknown, Torus, Plane };
+
+// The most a compressed file may unpack to: far more than any pattern of
+// this universe needs, and little enough that no small file fills the memory.
+constexpr long long MaxUnpackedSize = 64LL * 1024 * 1024;
+
+// Where the bytes come from, for the wording of a refusal.
+enum class Source { File, Clipboard };
+
+struct Cell {
+    int x;
+    int y;
+    friend bool operator==(const Cell &, const Cell &) = default;
+};
+
+}  // namespace pattern
