@@ -20,13 +20,6 @@
 
 namespace {
 
-struct CountingSink : universe::MarkerSink {
-    std::uint64_t sum = 0;
-    void createMarker(int k, int, int, universe::Rgb) override { sum += k; }
-    void setMarkerVisible(int k, bool visible) override { sum += std::uint64_t(k) << visible; }
-    void setMarkerColor(int k, universe::Rgb) override { sum += k; }
-};
-
 // The process's resident memory, after handing back to the system what the
 // heap holds free, so that growth from here is what is in use.
 double residentKiB()
@@ -81,15 +74,14 @@ void sessionStep(universe::Universe &u, std::mt19937 &random, int s)
 
 double microsecondsPerGeneration()
 {
-    CountingSink sink;
-    universe::Universe u(sink);
+    universe::Universe u;
     u.InitUniverse();
     load(u, SoupSeed);
     u.CountCells();
     const auto start = std::chrono::steady_clock::now();
     for (int g = 0; g < 1000; ++g)
         u.NextGeneration();
-    benchmark::DoNotOptimize(sink.sum);
+    benchmark::DoNotOptimize(u.liveCount());
     return secondsSince(start) * 1e6 / 1000;
 }
 
@@ -100,8 +92,7 @@ void BM_HistorySession(benchmark::State &state)
     double kib[3] = {}, rss[3] = {}, recordSeconds = 0, undoSeconds = 0, redoSeconds = 0;
     std::size_t undone = 0;
     for (auto _ : state) {
-        CountingSink sink;
-        universe::Universe u(sink);
+        universe::Universe u;
         u.InitUniverse();
         load(u, SoupSeed);
         u.CountCells();
@@ -132,7 +123,7 @@ void BM_HistorySession(benchmark::State &state)
         while (history.redo(u)) {
         }
         redoSeconds = secondsSince(start);
-        benchmark::DoNotOptimize(sink.sum);
+        benchmark::DoNotOptimize(u.liveCount());
     }
     const double generation = microsecondsPerGeneration();
     const double cap = double(universe::History::DefaultMaxBytes) / 1024;
@@ -218,8 +209,7 @@ void BM_HistoryStepBytes(benchmark::State &state)
     double whole = 0;
     for (auto _ : state) {
         for (std::size_t i = 0; i < std::size(kinds); ++i) {
-            CountingSink sink;
-            U u(sink);
+            U u;
             u.InitUniverse();
             load(u, SoupSeed);
             u.CountCells();

@@ -18,6 +18,8 @@ public:
     // Shown when the cell is live or on the frame of the open universe.
     virtual bool markerShown(int x, int y) const = 0;
     virtual void CopiaEspanso(bool flag, int x, int y) = 0;
+    // Every cell at once, as CopiaEspanso would set each one.
+    virtual void setCells(const Bits &cells) = 0;
     // Said once before a whole change made of many CopiaEspanso calls (a
     // loaded pattern, the zoom window's square written back), so that it can
     // be undone as one step.
@@ -38,6 +40,7 @@ public:
     bool isLive(int x, int y) const override { return universe_.Grid(x, y); }
     bool markerShown(int x, int y) const override { return universe_.markerShown(x, y); }
     void CopiaEspanso(bool flag, int x, int y) override { universe_.CopiaEspanso(flag, x, y); }
+    void setCells(const Bits &cells) override { universe_.setCells(cells); }
     void willChange() override
     {
         history_.record(universe_.state());

@@ -36,8 +36,8 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 // The universe as the main window holds it, its history and its edits.
 struct Engine {
-    MarkerPicture picture;
-    universe::Universe universe{picture};
+    universe::Universe universe;
+    MarkerPicture picture{universe};
     universe::History history;
     universe::UndoableUniverse edits{universe, history};
 
@@ -137,6 +137,7 @@ QString TestPatternTransfer::liveCells() const
 
 QString TestPatternTransfer::shownMarkers() const
 {
+    engine_->picture.take();
     QStringList out;
     for (int x = 0; x <= universe::Last; ++x)
         for (int y = 0; y <= universe::Last; ++y)

@@ -24,10 +24,9 @@ void FastForward::run(universe::Universe &universe, const ShowFrame &showFrame,
         const long long turnEnd = std::min(nextFrame, clock.nsecsElapsed() + EventInterval);
         do {
             for (int i = 0; i < GenerationsPerClockReading && !universe.StopFlag(); ++i)
-                universe.advance();
+                universe.NextGeneration();
         } while (!universe.StopFlag() && clock.nsecsElapsed() < turnEnd);
         if (clock.nsecsElapsed() >= nextFrame) {
-            universe.showMarkers();
             showFrame();
             // A frame that came late starts the count again, rather than
             // leaving frames to catch up.
@@ -35,5 +34,4 @@ void FastForward::run(universe::Universe &universe, const ShowFrame &showFrame,
         }
         QCoreApplication::processEvents();
     }
-    universe.showMarkers();
 }
