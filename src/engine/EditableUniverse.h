@@ -8,8 +8,9 @@
 namespace universe {
 
 // What the pattern transfer and the zoom window read and change of the
-// universe: its mode and live colour, each cell and its marker, the one way
-// to set a cell, and the notice that a whole change is coming.
+// universe: its mode and live colour, each cell and its marker, the two ways
+// to set cells (one, or all at once), and the notice that a whole change is
+// coming.
 class EditableUniverse {
 public:
     virtual int Orlo() const = 0;
@@ -20,9 +21,8 @@ public:
     virtual void CopiaEspanso(bool flag, int x, int y) = 0;
     // Every cell at once, as CopiaEspanso would set each one.
     virtual void setCells(const Bits &cells) = 0;
-    // Said once before a whole change made of many CopiaEspanso calls (a
-    // loaded pattern, the zoom window's square written back), so that it can
-    // be undone as one step.
+    // Said once before a whole change (a loaded pattern, the zoom window's
+    // square written back), so that it can be undone as one step.
     virtual void willChange() = 0;
 
 protected:

@@ -42,16 +42,31 @@ void Universe::InitUniverse()
 
 void Universe::changed()
 {
-    if (hasChanges_)
-        return;
     hasChanges_ = true;
+    if (!noticeHeld_)
+        announceChanges();
+}
+
+void Universe::announceChanges()
+{
+    if (!hasChanges_ || announced_)
+        return;
+    announced_ = true;
     if (changeNotice_)
         changeNotice_();
+}
+
+void Universe::holdChangeNotice(bool hold)
+{
+    noticeHeld_ = hold;
+    if (!hold)
+        announceChanges();
 }
 
 Changes Universe::takeChanges()
 {
     hasChanges_ = false;
+    announced_ = false;
     return std::exchange(changes_, Changes{});
 }
 

@@ -82,6 +82,11 @@ public:
     // Called when a change is recorded and none was before: once until the
     // changes are taken.
     void setChangeNotice(std::function<void()> notice) { changeNotice_ = std::move(notice); }
+    // While the notice is held, changes are recorded with none given, until
+    // announceChanges() or the release gives it for the changes recorded so
+    // far: fast forward shows the universe at its frames only.
+    void holdChangeNotice(bool hold);
+    void announceChanges();
 
     State state() const { return {cells(), orlo_, liveCount_, generations_}; }
     // Makes the universe exactly as it was in the state, after InitUniverse,
@@ -124,6 +129,8 @@ private:
     int gridLive_ = -1;  // the live cells of the current generation, -1 when not known
     Changes changes_;
     bool hasChanges_ = false;
+    bool noticeHeld_ = false;
+    bool announced_ = false;  // the notice was given for the changes recorded
     std::function<void()> changeNotice_;
     GenerationObserver observer_;
     int orlo_ = 0;

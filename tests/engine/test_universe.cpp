@@ -123,6 +123,7 @@ private slots:
     void stopTest();
     void againstReference_data();
     void againstReference();
+    void heldNotice();
 };
 
 // A new universe shows nothing, and starting it changes nothing; starting a
@@ -645,6 +646,34 @@ void TestUniverse::againstReference()
                     QFAIL(qPrintable(QStringLiteral("generation %1: cell (%2, %3) differs").arg(g).arg(x).arg(y)));
     }
     QVERIFY(fast->liveCount() > 0);
+}
+
+// Fast forward holds the notice of a change and gives it at its frames: the
+// changes are recorded all the while, and each frame announces them once.
+void TestUniverse::heldNotice()
+{
+    Fixture f;
+    f.set({{10, 10}, {11, 10}, {12, 10}});
+    const int notices = f.picture.notices;
+    f.u.holdChangeNotice(true);
+    f.u.NextGeneration();
+    f.u.toggleCell(100, 100);
+    QCOMPARE(f.picture.notices, notices);
+    QVERIFY(f.u.hasChanges());
+    f.u.announceChanges();
+    f.u.announceChanges();
+    f.u.NextGeneration();
+    QCOMPARE(f.picture.notices, notices + 1);
+    checkMirrors(f, {{10, 10}, {11, 10}, {12, 10}});  // the lone cell died
+
+    f.u.announceChanges();  // nothing to announce
+    f.u.NextGeneration();
+    QCOMPARE(f.picture.notices, notices + 1);
+    f.u.holdChangeNotice(false);
+    QCOMPARE(f.picture.notices, notices + 2);
+    checkMirrors(f, {{11, 9}, {11, 10}, {11, 11}});
+    f.u.NextGeneration();
+    QCOMPARE(f.picture.notices, notices + 3);
 }
 
 QTEST_APPLESS_MAIN(TestUniverse)

@@ -20,6 +20,7 @@ void FastForward::run(universe::Universe &universe, const ShowFrame &showFrame,
     QElapsedTimer clock;
     clock.start();
     long long nextFrame = frameInterval_;
+    universe.holdChangeNotice(true);  // the picture is shown at the frames
     while (!universe.StopFlag() && stillFastForward()) {
         const long long turnEnd = std::min(nextFrame, clock.nsecsElapsed() + EventInterval);
         do {
@@ -27,6 +28,7 @@ void FastForward::run(universe::Universe &universe, const ShowFrame &showFrame,
                 universe.NextGeneration();
         } while (!universe.StopFlag() && clock.nsecsElapsed() < turnEnd);
         if (clock.nsecsElapsed() >= nextFrame) {
+            universe.announceChanges();
             showFrame();
             // A frame that came late starts the count again, rather than
             // leaving frames to catch up.
@@ -34,4 +36,5 @@ void FastForward::run(universe::Universe &universe, const ShowFrame &showFrame,
         }
         QCoreApplication::processEvents();
     }
+    universe.holdChangeNotice(false);
 }
