@@ -3,6 +3,7 @@
 // 10,000 and 100,000 of them, and what recording and undoing cost per step
 // beside one generation of a soup; the same when every step changes every
 // word of the universe; and what one step of each kind keeps.
+#include "ChangesTaken.h"
 #include "Results.h"
 #include "Soup.h"
 #include "History.h"
@@ -72,16 +73,22 @@ void sessionStep(universe::Universe &u, std::mt19937 &random, int s)
     }
 }
 
+// A generation with every change taken and visited, as a picture kept
+// marker by marker would.
 double microsecondsPerGeneration()
 {
     universe::Universe u;
     u.InitUniverse();
     load(u, SoupSeed);
     u.CountCells();
+    u.takeChanges();
+    ChangeSum changes;
     const auto start = std::chrono::steady_clock::now();
-    for (int g = 0; g < 1000; ++g)
+    for (int g = 0; g < 1000; ++g) {
         u.NextGeneration();
-    benchmark::DoNotOptimize(u.liveCount());
+        takeEveryChange(u, changes);
+    }
+    benchmark::DoNotOptimize(changes.sum);
     return secondsSince(start) * 1e6 / 1000;
 }
 

@@ -95,6 +95,7 @@ int shapeOffset()
     if (offset < 0) {
         prepare(0, {});
         window().CopiaEspanso(true, 0, 0);
+        settle();  // the surface takes the change when it paints
         Surface *surface = window().surface();
         for (int id = 0; id < surface->shapeCount(); ++id)
             if (surface->isShapeVisible(id))

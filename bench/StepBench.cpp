@@ -1,5 +1,6 @@
 // The generation step alone: the engine's NextGeneration, every change taken
 // and visited, against the textbook step on the same universe.
+#include "ChangesTaken.h"
 #include "Results.h"
 #include "Rule.h"
 #include "Soup.h"
@@ -22,25 +23,6 @@ int nativeStickStep(const universe::Bits &grid, int open, universe::Bits &next);
 namespace {
 
 constexpr int Generations = 1000;
-
-// What a picture does with every changed marker, at the least cost.
-struct ChangeSum {
-    std::uint64_t sum = 0;
-    void add(int k, bool visible) { sum += std::uint64_t(k) << visible; }
-};
-
-// Takes the universe's changes after a generation and visits every changed
-// cell, as a picture kept marker by marker would.
-void takeEveryChange(universe::Universe &u, ChangeSum &changes)
-{
-    const universe::Bits changed = u.takeChanges().cells;
-    for (int x = 0; x <= universe::Last; ++x)
-        for (int i = 0; i < universe::Words; ++i)
-            for (std::uint64_t rows = changed.w[i][x]; rows != 0; rows &= rows - 1) {
-                const int y = i * 64 + __builtin_ctzll(rows);
-                changes.add(universe::markerIndex(x, y), u.Grid(x, y));
-            }
-}
 
 // One byte per cell, the eight neighbours by modulo indexing, the whole next
 // generation written into a second grid that is then swapped in.
