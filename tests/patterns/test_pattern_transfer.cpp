@@ -1,7 +1,8 @@
 // ReadPattern and WritePattern on the universe itself, with no window: cells
 // set as the mouse sets them, files checked byte for byte, refused files
 // checked for their message and for a universe left exactly as it was, and
-// the markers the window would show checked through the universe's reports.
+// the markers the window would show checked through the changes the universe
+// records.
 
 #include "AsOrdinaryUser.h"
 #include "EditableUniverse.h"
