@@ -111,6 +111,8 @@ private slots:
     void setBorderMode();
     void clearInterior_data();
     void clearInterior();
+    void setCells_data();
+    void setCells();
     void generations_data();
     void generations();
     void stillLifeAfterSwitch_data();
@@ -297,6 +299,47 @@ void TestUniverse::clearInterior()
     checkMirrors(f, {});
     QCOMPARE(f.u.liveCount(), counted);
     QCOMPARE(f.u.generations(), 7);
+}
+
+// A pasted pattern is written whole: the universe ends as a clear followed by
+// CopiaEspanso on each of the cells would leave it, the open frame and the
+// bits outside the universe dead, the counters as they were, and exactly the
+// cells that flipped recorded.
+void TestUniverse::setCells_data()
+{
+    QTest::addColumn<int>("orlo");
+    QTest::addRow("cyclic") << 0;
+    QTest::addRow("open") << 1;
+}
+
+void TestUniverse::setCells()
+{
+    QFETCH(int, orlo);
+
+    Fixture f(orlo);
+    f.set({{1, 1}, {90, 90}, {180, 90}, {179, 179}});
+    f.u.CountCells();
+    f.u.setGenerations(9);
+    const int counted = f.u.liveCount();
+    const Cells before = f.live();
+
+    universe::Bits cells;
+    Cells expected;
+    for (int x = 0; x <= 180; ++x)
+        for (int y = 0; y <= 180; ++y)
+            if ((x * 7 + y * 3) % 5 == 0) {
+                cells.set(x, y, true);
+                if (orlo == 0 || !onFrame(x, y))
+                    expected.append(QPoint(x, y));
+            }
+    cells.w[2][40] |= std::uint64_t(1) << 60;  // row 188
+    cells.w[1][182] = ~std::uint64_t(0);       // a padding column
+    f.u.setCells(cells);
+
+    QCOMPARE(changedCells(f.picture.take()), flipped(before, expected));
+    checkMirrors(f, expected);
+    QCOMPARE(f.u.liveCount(), counted);
+    QCOMPARE(f.u.generations(), 9);
 }
 
 // Each row: a universe, then the live cells after each of its generations.
