@@ -3,6 +3,7 @@
 // 10,000 and 100,000 of them, and what recording and undoing cost per step
 // beside one generation of a soup; the same when every step changes every
 // word of the universe; and what one step of each kind keeps.
+#include "ChangesTaken.h"
 #include "Results.h"
 #include "Soup.h"
 #include "History.h"
@@ -19,13 +20,6 @@
 #include <vector>
 
 namespace {
-
-struct CountingSink : universe::MarkerSink {
-    std::uint64_t sum = 0;
-    void createMarker(int k, int, int, universe::Rgb) override { sum += k; }
-    void setMarkerVisible(int k, bool visible) override { sum += std::uint64_t(k) << visible; }
-    void setMarkerColor(int k, universe::Rgb) override { sum += k; }
-};
 
 // The process's resident memory, after handing back to the system what the
 // heap holds free, so that growth from here is what is in use.
@@ -79,17 +73,22 @@ void sessionStep(universe::Universe &u, std::mt19937 &random, int s)
     }
 }
 
+// A generation with every change taken and visited, as a picture kept
+// marker by marker would.
 double microsecondsPerGeneration()
 {
-    CountingSink sink;
-    universe::Universe u(sink);
+    universe::Universe u;
     u.InitUniverse();
     load(u, SoupSeed);
     u.CountCells();
+    u.takeChanges();
+    ChangeSum changes;
     const auto start = std::chrono::steady_clock::now();
-    for (int g = 0; g < 1000; ++g)
+    for (int g = 0; g < 1000; ++g) {
         u.NextGeneration();
-    benchmark::DoNotOptimize(sink.sum);
+        takeEveryChange(u, changes);
+    }
+    benchmark::DoNotOptimize(changes.sum);
     return secondsSince(start) * 1e6 / 1000;
 }
 
@@ -100,8 +99,7 @@ void BM_HistorySession(benchmark::State &state)
     double kib[3] = {}, rss[3] = {}, recordSeconds = 0, undoSeconds = 0, redoSeconds = 0;
     std::size_t undone = 0;
     for (auto _ : state) {
-        CountingSink sink;
-        universe::Universe u(sink);
+        universe::Universe u;
         u.InitUniverse();
         load(u, SoupSeed);
         u.CountCells();
@@ -132,7 +130,7 @@ void BM_HistorySession(benchmark::State &state)
         while (history.redo(u)) {
         }
         redoSeconds = secondsSince(start);
-        benchmark::DoNotOptimize(sink.sum);
+        benchmark::DoNotOptimize(u.liveCount());
     }
     const double generation = microsecondsPerGeneration();
     const double cap = double(universe::History::DefaultMaxBytes) / 1024;
@@ -218,8 +216,7 @@ void BM_HistoryStepBytes(benchmark::State &state)
     double whole = 0;
     for (auto _ : state) {
         for (std::size_t i = 0; i < std::size(kinds); ++i) {
-            CountingSink sink;
-            U u(sink);
+            U u;
             u.InitUniverse();
             load(u, SoupSeed);
             u.CountCells();

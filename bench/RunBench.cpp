@@ -95,6 +95,7 @@ int shapeOffset()
     if (offset < 0) {
         prepare(0, {});
         window().CopiaEspanso(true, 0, 0);
+        settle();  // the surface takes the change when it paints
         Surface *surface = window().surface();
         for (int id = 0; id < surface->shapeCount(); ++id)
             if (surface->isShapeVisible(id))
@@ -105,28 +106,28 @@ int shapeOffset()
     return offset;
 }
 
-// The marker changes of each generation, from the engine on its own.
+// The marker changes of each generation, from the engine on its own: the
+// changes taken after every generation, each changed cell shown or hidden.
 std::vector<Frame> recordFrames(int orlo, const CellList &cells, int generations)
 {
-    struct Recorder : universe::MarkerSink {
-        std::vector<Frame> frames;
-        void createMarker(int, int, int, universe::Rgb) override {}
-        void setMarkerVisible(int k, bool visible) override { frames.back().emplace_back(k, visible); }
-        void setMarkerColor(int, universe::Rgb) override {}
-    } recorder;
-    universe::Universe u(recorder);
-    recorder.frames.emplace_back();
+    universe::Universe u;
     u.InitUniverse();
     u.SetBorderMode(orlo);
     for (auto [x, y] : cells)
         u.CopiaEspanso(true, x, y);
     u.CountCells();
-    recorder.frames.clear();
+    u.takeChanges();
+    std::vector<Frame> frames;
     for (int g = 0; g < generations; ++g) {
-        recorder.frames.emplace_back();
         u.NextGeneration();
+        const universe::Changes changes = u.takeChanges();
+        Frame &frame = frames.emplace_back();
+        for (int x = 0; x <= universe::Last; ++x)
+            for (int y = 0; y <= universe::Last; ++y)
+                if (changes.cells.test(x, y))
+                    frame.emplace_back(universe::markerIndex(x, y), u.Grid(x, y));
     }
-    return recorder.frames;
+    return frames;
 }
 
 // Seconds from the click on "Start" to the return of its handler; the number

@@ -1,10 +1,12 @@
-// The generation step alone: the engine's NextGeneration, reporting every
-// change to a sink, against the textbook step on the same universe.
+// The generation step alone: the engine's NextGeneration, every change taken
+// and visited, against the textbook step on the same universe.
+#include "ChangesTaken.h"
 #include "Results.h"
 #include "Rule.h"
 #include "Soup.h"
 #include "Surface.h"
 #include "Universe.h"
+#include "UniverseView.h"
 
 #include <QColor>
 
@@ -22,19 +24,11 @@ namespace {
 
 constexpr int Generations = 1000;
 
-// Takes every change as the window would, at the cost of one virtual call.
-struct CountingSink : universe::MarkerSink {
-    std::uint64_t sum = 0;
-    void createMarker(int k, int, int, universe::Rgb) override { sum += k; }
-    void setMarkerVisible(int k, bool visible) override { sum += std::uint64_t(k) << visible; }
-    void setMarkerColor(int k, universe::Rgb) override { sum += k; }
-};
-
 // One byte per cell, the eight neighbours by modulo indexing, the whole next
 // generation written into a second grid that is then swapped in.
 class TextbookStep {
 public:
-    TextbookStep(universe::MarkerSink &sink, int orlo, const CellList &cells) : sink_(sink), orlo_(orlo)
+    TextbookStep(ChangeSum &changes, int orlo, const CellList &cells) : changes_(changes), orlo_(orlo)
     {
         for (auto [x, y] : cells)
             if (orlo == 0 || !universe::onFrame(x, y))
@@ -56,7 +50,7 @@ public:
                 const std::uint8_t next = n == 3 || (alive && n == 2);
                 next_[x * 181 + y] = next;
                 if (next != alive) {
-                    sink_.setMarkerVisible(x * 181 + y + 1, next);
+                    changes_.add(x * 181 + y + 1, next);
                     live_ += next ? 1 : -1;
                 }
             }
@@ -70,7 +64,7 @@ public:
     int live() const { return live_; }
 
 private:
-    universe::MarkerSink &sink_;
+    ChangeSum &changes_;
     int orlo_;
     std::array<std::uint8_t, 181 * 181> a_{}, b_{};
     std::uint8_t *grid_ = a_.data(), *next_ = b_.data();
@@ -83,9 +77,9 @@ void BM_Step(benchmark::State &state)
     const int orlo = int(state.range(0));
     const CellList cells = soup(SoupSeed);
     std::vector<double> fast, plain;
-    CountingSink fastSink, plainSink;
+    ChangeSum fastSink, plainSink;
     for (auto _ : state) {
-        universe::Universe u(fastSink);
+        universe::Universe u;
         u.InitUniverse();
         if (orlo)
             u.SetBorderMode(orlo);
@@ -95,8 +89,10 @@ void BM_Step(benchmark::State &state)
         TextbookStep textbook(plainSink, orlo, cells);
 
         auto start = std::chrono::steady_clock::now();
-        for (int g = 0; g < Generations; ++g)
+        for (int g = 0; g < Generations; ++g) {
             u.NextGeneration();
+            takeEveryChange(u, fastSink);
+        }
         const double fastSeconds = secondsSince(start);
 
         start = std::chrono::steady_clock::now();
@@ -185,73 +181,42 @@ void BM_Rule(benchmark::State &state)
     }
 }
 
-// What the main window's sink does with the changes: the squares of the
-// universe on a surface, which catches them up a word at a time when it
-// paints.
-struct SurfaceSink : universe::MarkerSink {
-    Surface surface{QSize(542, 542)};
-    int first = -1;
-    universe::Universe *universe = nullptr;
-    SurfaceSink()
-    {
-        surface.reserveShapes(universe::MarkerCount);
-        surface.setCatchUp([this] { universe->showMarkers(); });
-    }
-    void createMarker(int, int x, int y, universe::Rgb) override
-    {
-        const int id = surface.addSquare(QRect(3 * x, 3 * y, 3, 3), Qt::blue, false, Qt::gray, false);
-        if (first < 0)
-            first = id;
-    }
-    void setMarkerVisible(int k, bool visible) override { surface.setShapeVisible(first + k - 1, visible); }
-    void setMarkerColor(int, universe::Rgb) override {}
-    bool takesWords() const override { return true; }
-    void setMarkersVisible(int x, int i, std::uint64_t changed, std::uint64_t visible) override
-    {
-        surface.setShapesVisible(first + x * 181 + i * 64, changed, visible);
-    }
-    void setChangedMarkers(const universe::Bits &changed, const universe::Bits &visible) override
-    {
-        for (int x = 0; x <= universe::Last; ++x)
-            surface.setShapesVisible(first + x * 181, &changed.w[0][x], &visible.w[0][x], universe::Words,
-                                     universe::PaddedSide);
-    }
-    bool catchesUp() const override { return true; }
-    void markersFellBehind() override { surface.catchUpLater(); }
-};
-
-// The step as the run calls it: NextGeneration, whose changes the surface
-// takes when it paints, against the rule alone on the same generations,
-// measured in turns with it; and
-// the step with the changes taken every generation, as a run painting every
-// generation takes them.
+// The step as the run calls it: NextGeneration, whose changes the main
+// window's view of the universe takes when the surface paints, against the
+// rule alone on the same generations, measured in turns with it; and the step
+// with the changes taken every generation, as a run painting every generation
+// takes them.
 void BM_RunStep(benchmark::State &state)
 {
     const int orlo = int(state.range(0));
     const CellList cells = soup(SoupSeed);
-    SurfaceSink sink;
+    Surface surface(QSize(542, 542));
+    universe::Universe u;
+    UniverseView view;
+    view.attach(&surface, u);
+    u.InitUniverse();
+    u.SetBorderMode(orlo);
+    for (auto [x, y] : cells)
+        u.CopiaEspanso(true, x, y);
+    u.CountCells();
+    const universe::Universe::State start = u.state();
     std::vector<double> steps, caughtUp, rules;
     for (auto _ : state) {
         // The rule in the same iteration, so that both meet the same machine.
         rules.push_back(microsecondsPerGeneration(universe::rule::nextGeneration, orlo, 3));
-        universe::Universe u(sink);
-        sink.universe = &u;
-        u.InitUniverse();
-        u.SetBorderMode(orlo);
-        for (auto [x, y] : cells)
-            u.CopiaEspanso(true, x, y);
-        u.CountCells();
+        u.restore(start);
         u.NextGeneration();
-        const auto start = std::chrono::steady_clock::now();
+        view.takeChanges();
+        const auto stepStart = std::chrono::steady_clock::now();
         for (int g = 0; g < Generations; ++g)
             u.NextGeneration();
-        steps.push_back(secondsSince(start) * 1e6 / Generations);
+        steps.push_back(secondsSince(stepStart) * 1e6 / Generations);
         state.SetIterationTime(steps.back() * Generations * 1e-6);
-        u.showMarkers();
+        view.takeChanges();
         const auto caughtUpStart = std::chrono::steady_clock::now();
         for (int g = 0; g < Generations; ++g) {
             u.NextGeneration();
-            u.showMarkers();
+            view.takeChanges();
         }
         caughtUp.push_back(secondsSince(caughtUpStart) * 1e6 / Generations);
     }

@@ -8,8 +8,9 @@
 namespace universe {
 
 // What the pattern transfer and the zoom window read and change of the
-// universe: its mode and live colour, each cell and its marker, the one way
-// to set a cell, and the notice that a whole change is coming.
+// universe: its mode and live colour, each cell and its marker, the two ways
+// to set cells (one, or all at once), and the notice that a whole change is
+// coming.
 class EditableUniverse {
 public:
     virtual int Orlo() const = 0;
@@ -18,9 +19,10 @@ public:
     // Shown when the cell is live or on the frame of the open universe.
     virtual bool markerShown(int x, int y) const = 0;
     virtual void CopiaEspanso(bool flag, int x, int y) = 0;
-    // Said once before a whole change made of many CopiaEspanso calls (a
-    // loaded pattern, the zoom window's square written back), so that it can
-    // be undone as one step.
+    // Every cell at once, as CopiaEspanso would set each one.
+    virtual void setCells(const Bits &cells) = 0;
+    // Said once before a whole change (a loaded pattern, the zoom window's
+    // square written back), so that it can be undone as one step.
     virtual void willChange() = 0;
 
 protected:
@@ -38,6 +40,7 @@ public:
     bool isLive(int x, int y) const override { return universe_.Grid(x, y); }
     bool markerShown(int x, int y) const override { return universe_.markerShown(x, y); }
     void CopiaEspanso(bool flag, int x, int y) override { universe_.CopiaEspanso(flag, x, y); }
+    void setCells(const Bits &cells) override { universe_.setCells(cells); }
     void willChange() override
     {
         history_.record(universe_.state());

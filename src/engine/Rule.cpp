@@ -60,8 +60,9 @@ struct VerticalCounts {
 // next state of the whole universe in a few thousand word operations. The
 // universe is treated as a torus in both modes: in the open universe the frame
 // is dead, so wrapping brings in only dead cells, and the frame itself is
-// masked out.
-ONDREL_KERNEL int kernel(const Bits &grid, int open, Bits &next)
+// masked out. When `changed` is given, the cells that change are added to it
+// as each word of the next generation is made.
+ONDREL_KERNEL Generation kernel(const Bits &grid, int open, Bits &next, Bits *changed)
 {
     const std::uint64_t *const columnMask = ColumnMask.m[open];
 
@@ -87,6 +88,7 @@ ONDREL_KERNEL int kernel(const Bits &grid, int open, Bits &next)
         counts.twos[i][Last + 2] = counts.twos[i][1];
     }
 
+    Vec anyChange = {};
     for (int x = 0; x < PaddedSide; x += Lanes) {
         const Vec mask = at(&columnMask[x]);
         for (int i = 0; i < Words; ++i) {
@@ -109,26 +111,31 @@ ONDREL_KERNEL int kernel(const Bits &grid, int open, Bits &next)
             const Vec sum4 = b2 & ~(b0 | b1);
             const Vec n = (sum3 | (cells & sum4)) & mask & RowMask[open][i];
             at(&next.w[i][x]) = n;
+            if (changed) {
+                const Vec flipped = n ^ cells;
+                at(&changed->w[i][x]) |= flipped;
+                anyChange |= flipped;
+            }
         }
     }
     int live = 0;
     for (const auto &words : next.w)
         for (std::uint64_t word : words)
             live += __builtin_popcountll(word);
-    return live;
+    return {live, (anyChange[0] | anyChange[1] | anyChange[2] | anyChange[3]) != 0};
 }
 
-int portable(const Bits &grid, int open, Bits &next)
+Generation portable(const Bits &grid, int open, Bits &next, Bits *changed)
 {
-    return kernel(grid, open, next);
+    return changed ? kernel(grid, open, next, changed) : kernel(grid, open, next, nullptr);
 }
 
-__attribute__((target("avx2,bmi2,popcnt"))) int avx2(const Bits &grid, int open, Bits &next)
+__attribute__((target("avx2,bmi2,popcnt"))) Generation avx2(const Bits &grid, int open, Bits &next, Bits *changed)
 {
-    return kernel(grid, open, next);
+    return changed ? kernel(grid, open, next, changed) : kernel(grid, open, next, nullptr);
 }
 
-using Step = int (*)(const Bits &, int, Bits &);
+using Step = Generation (*)(const Bits &, int, Bits &, Bits *);
 
 Step stepOf(Path path)
 {
@@ -176,7 +183,12 @@ bool use(Path path)
 
 int nextGeneration(const Bits &grid, int open, Bits &next)
 {
-    return stepOf(chosen())(grid, open, next);
+    return stepOf(chosen())(grid, open, next, nullptr).live;
+}
+
+Generation nextGenerationWithChanges(const Bits &grid, int open, Bits &next, Bits &changed)
+{
+    return stepOf(chosen())(grid, open, next, &changed);
 }
 
 }  // namespace universe::rule

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Universe.h"
+#include "Bits.h"
 
 // The rule on the whole universe at once, built for more than one vector unit:
 // the program is built for the baseline x86-64 processor and chooses, when it
 // starts, the widest unit the processor it runs on has. Each unit's code gives
 // the same generation, bit for bit.
 //
-// Kept apart from the universe's markers and counters, so that a fast-forward
+// Kept apart from the universe's picture and counters, so that a fast-forward
 // run can compute generations with nothing else.
 namespace universe::rule {
 
@@ -29,5 +29,13 @@ bool use(Path path);
 // != 0) the open one, whose frame stays dead; the padding stays 0. Gives the
 // number of live cells of `next`.
 int nextGeneration(const Bits &grid, int open, Bits &next);
+
+// The same, and every cell that changes marked in `changed` (its bits are
+// added to those already set there), in the same pass over the words.
+struct Generation {
+    int live;      // the live cells of `next`
+    bool changed;  // a cell changed
+};
+Generation nextGenerationWithChanges(const Bits &grid, int open, Bits &next, Bits &changed);
 
 }  // namespace universe::rule

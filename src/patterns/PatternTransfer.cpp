@@ -33,16 +33,16 @@ QString cannotSave(const QString &path, const QString &why)
     return QStringLiteral("Cannot save \"%1\": %2.").arg(shownName(path), why);
 }
 
-// CopiaEspanso keeps the frame of the open universe as it is, both when
-// clearing and for frame cells of the pattern.
+// The universe is written whole, which keeps the frame of the open universe
+// as it is, both when clearing and for frame cells of the pattern.
 void replaceUniverse(universe::EditableUniverse &universe, const pattern::Reader &reader)
 {
     universe.willChange();
-    for (int x = 0; x <= universe::Last; ++x)
-        for (int y = 0; y <= universe::Last; ++y)
-            universe.CopiaEspanso(false, x, y);
+    universe::Bits cells;
     for (const pattern::Cell &cell : reader.cells())
-        universe.CopiaEspanso(true, cell.x, cell.y);
+        if (universe::inUniverse(cell.x, cell.y))
+            cells.set(cell.x, cell.y, true);
+    universe.setCells(cells);
 }
 
 // The processed square: the frame of the open universe stays out.

@@ -43,12 +43,7 @@ Cells cellsOf(const State &state)
 // The cells drawn, evolved by the plain reference rule.
 Cells evolved(const Cells &start, int orlo, std::int64_t generations)
 {
-    struct : universe::MarkerSink {
-        void createMarker(int, int, int, universe::Rgb) override {}
-        void setMarkerVisible(int, bool) override {}
-        void setMarkerColor(int, universe::Rgb) override {}
-    } sink;
-    ReferenceUniverse reference(sink);
+    ReferenceUniverse reference;
     reference.InitUniverse();
     reference.SetBorderMode(orlo);
     for (auto [x, y] : start)

@@ -11,19 +11,14 @@
 // against: every loop, every neighbour and every write in the obvious order.
 class ReferenceUniverse {
 public:
-    explicit ReferenceUniverse(universe::MarkerSink &sink) : sink_(sink) {}
-
     void InitUniverse()
     {
         color_ = universe::LiveColor;
         orlo_ = 0;
-        int k = 1;
         for (int x = 0; x <= 180; ++x)
             for (int y = 0; y <= 180; ++y) {
-                sink_.createMarker(k, x, y, color_);
                 grid_[x][y] = false;
                 next_[x][y] = 0;
-                ++k;
             }
     }
 
@@ -35,7 +30,6 @@ public:
             return;
         grid_[x][y] = flag;
         next_[x][y] = flag ? -1 : 0;
-        sink_.setMarkerVisible(x * 181 + y + 1, flag);
     }
 
     void toggleCell(int x, int y)
@@ -47,11 +41,7 @@ public:
     void SetBorderMode(int index)
     {
         orlo_ = index;
-        const bool show = index != 0;
-        const universe::Rgb color = show ? universe::FrameColor : color_;
         auto reset = [&](int x, int y) {
-            sink_.setMarkerColor(x * 181 + y + 1, color);
-            sink_.setMarkerVisible(x * 181 + y + 1, show);
             grid_[x][y] = false;
             next_[x][y] = 0;
         };
@@ -69,7 +59,6 @@ public:
     {
         for (int x = orlo_; x <= 180 - orlo_; ++x)
             for (int y = orlo_; y <= 180 - orlo_; ++y) {
-                sink_.setMarkerVisible(x * 181 + y + 1, false);
                 grid_[x][y] = false;
                 next_[x][y] = 0;
             }
@@ -103,11 +92,9 @@ public:
                 const bool livesOn = reference::livesOn(grid_[x][y], n);
                 if (grid_[x][y] && !livesOn) {
                     next_[x][y] = 0;
-                    sink_.setMarkerVisible(x * 181 + y + 1, false);
                     --cellule_;
                 } else if (!grid_[x][y] && livesOn) {
                     next_[x][y] = -1;
-                    sink_.setMarkerVisible(x * 181 + y + 1, true);
                     ++cellule_;
                 }
             }
@@ -123,13 +110,22 @@ public:
     bool Grid(int x, int y) const { return grid_[x][y]; }
     std::int16_t NextGrid(int x, int y) const { return next_[x][y]; }
     int Orlo() const { return orlo_; }
+    // The marker of a cell: shown when the cell is live, and shown red on the
+    // frame of the open universe.
+    bool markerShown(int x, int y) const
+    {
+        return grid_[x][y] || (orlo_ != 0 && (x == 0 || x == 180 || y == 0 || y == 180));
+    }
+    universe::Rgb markerColor(int x, int y) const
+    {
+        return orlo_ != 0 && (x == 0 || x == 180 || y == 0 || y == 180) ? universe::FrameColor : color_;
+    }
     bool StopFlag() const { return stopFlag_; }
     void setStopFlag(bool stop) { stopFlag_ = stop; }
     int liveCount() const { return cellule_; }
     int generations() const { return iterazioni_; }
 
 private:
-    universe::MarkerSink &sink_;
     bool grid_[181][181] = {};
     std::int16_t next_[181][181] = {};
     int orlo_ = 0;
@@ -137,43 +133,4 @@ private:
     bool stopFlag_ = false;
     int cellule_ = 0;
     int iterazioni_ = 0;
-};
-
-// A sink that keeps every call in order and the state of every marker.
-class RecordingSink : public universe::MarkerSink {
-public:
-    struct Call {
-        enum Kind { Create, Visible, Color } kind;
-        int k;
-        std::uint32_t value;  // visibility as 0/1, or the colour
-        bool operator==(const Call &) const = default;
-    };
-    struct Marker {
-        int x = -1, y = -1;
-        bool visible = false;
-        universe::Rgb color = 0;
-    };
-
-    RecordingSink() : markers(universe::MarkerCount + 1) {}
-
-    void createMarker(int k, int x, int y, universe::Rgb color) override
-    {
-        calls.push_back({Call::Create, k, color});
-        markers.at(k) = {x, y, false, color};
-    }
-    void setMarkerVisible(int k, bool visible) override
-    {
-        calls.push_back({Call::Visible, k, visible});
-        markers.at(k).visible = visible;
-    }
-    void setMarkerColor(int k, universe::Rgb color) override
-    {
-        calls.push_back({Call::Color, k, color});
-        markers.at(k).color = color;
-    }
-
-    const Marker &marker(int x, int y) const { return markers[universe::markerIndex(x, y)]; }
-
-    std::vector<Call> calls;
-    std::vector<Marker> markers;  // index k; element 0 unused
 };

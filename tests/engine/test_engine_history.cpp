@@ -1,4 +1,4 @@
-#include "ReferenceUniverse.h"
+#include "MarkerPicture.h"
 
 #include "History.h"
 #include "Universe.h"
@@ -168,14 +168,13 @@ void TestHistory::rules()
     QCOMPARE(s.history.canRedo(), redoSteps > 0);
 }
 
-// With nothing to undo or redo, the universe is not touched: no marker call.
+// With nothing to undo or redo, the universe is not touched: no change recorded.
 void TestHistory::nothingToDoChangesNothing()
 {
-    RecordingSink sink;
-    universe::Universe u(sink);
+    universe::Universe u;
     u.InitUniverse();
     u.toggleCell(3, 4);
-    sink.calls.clear();
+    u.takeChanges();
     History history;
     State out = numbered(1);
 
@@ -184,7 +183,7 @@ void TestHistory::nothingToDoChangesNothing()
     QVERIFY(!history.undo(u.state(), out));
     QVERIFY(!history.redo(u.state(), out));
 
-    QVERIFY(sink.calls.empty());
+    QVERIFY(!u.hasChanges());
     QVERIFY(u.Grid(3, 4));
     QVERIFY(out == numbered(1));
 }
@@ -386,23 +385,25 @@ void TestHistory::walkThroughASession()
         [](U &u) { u.ClearInterior(); },
     };
 
-    RecordingSink sink;
-    U u(sink);
+    U u;
+    MarkerPicture picture(u);
     u.InitUniverse();
     History history;
     std::vector<State> states{u.state()};
-    std::vector<std::vector<RecordingSink::Marker>> markers{sink.markers};
+    std::vector<std::vector<MarkerPicture::Marker>> markers{picture.markers};
     for (const auto &step : steps) {
         history.record(u.state());
         step(u);
+        picture.take();
         states.push_back(u.state());
-        markers.push_back(sink.markers);
+        markers.push_back(picture.markers);
     }
 
     auto check = [&](std::size_t i) {
         QVERIFY(u.state() == states[i]);
+        picture.take();
         for (int k = 1; k <= universe::MarkerCount; ++k)
-            if (sink.markers[k].visible != markers[i][k].visible || sink.markers[k].color != markers[i][k].color)
+            if (picture.markers[k] != markers[i][k])
                 QFAIL(qPrintable(QStringLiteral("state %1: marker %2 differs").arg(i).arg(k)));
         for (int x = 0; x <= 180; ++x)
             for (int y = 0; y <= 180; ++y)

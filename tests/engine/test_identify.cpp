@@ -1,7 +1,6 @@
 #include "ReferenceUniverse.h"
 
 #include "Identify.h"
-#include "NullSink.h"
 #include "Universe.h"
 
 #include <QList>
@@ -24,8 +23,7 @@ namespace {
 // The cells as the universe holds them after a user set them in the mode.
 universe::Bits universeCells(const Cells &cells, int orlo)
 {
-    NullSink sink;
-    universe::Universe u(sink);
+    universe::Universe u;
     u.InitUniverse();
     u.SetBorderMode(orlo);
     for (const QPoint &p : cells)
@@ -45,7 +43,7 @@ public:
 
     Identity identify(const Cells &cells, int orlo, std::int64_t limit)
     {
-        ReferenceUniverse u(sink_);
+        ReferenceUniverse u;
         u.InitUniverse();
         u.SetBorderMode(orlo);
         for (const QPoint &p : cells)
@@ -114,8 +112,6 @@ private:
         }
         return found;
     }
-
-    NullSink sink_;
 };
 
 Cells shifted(Cells cells, int dx, int dy)

@@ -1,8 +1,8 @@
-// What the universe says it shows (markerShown, markerColor) against what it
-// told the window through its marker reports, after every kind of change.
+// What the universe says it shows (markerShown, markerColor) against the
+// picture made of the changes it recorded, after every kind of change.
 
 #include "EditableUniverse.h"
-#include "engine/MarkerPicture.h"
+#include "MarkerPicture.h"
 
 #include <QtTest>
 
@@ -12,6 +12,16 @@
 namespace {
 
 using Change = std::function<void(universe::Universe &, universe::History &)>;
+
+// Every third cell of the universe, frame and column 180 included.
+universe::Bits everyThirdCell()
+{
+    universe::Bits cells;
+    for (int x = 0; x <= universe::Last; ++x)
+        for (int y = 0; y <= universe::Last; ++y)
+            cells.set(x, y, (x + y) % 3 == 0);
+    return cells;
+}
 
 void blinkerAndGlider(universe::Universe &u)
 {
@@ -29,7 +39,7 @@ class TestMarkerState : public QObject {
     Q_OBJECT
 
 private slots:
-    void agreesWithTheReports_data()
+    void agreesWithTheChanges_data()
     {
         QTest::addColumn<Change>("change");
 
@@ -65,6 +75,29 @@ private slots:
             blinkerAndGlider(u);
             u.ClearInterior();
         });
+        QTest::newRow("cyclic, cells set at once") << Change([](auto &u, auto &) {
+            blinkerAndGlider(u);
+            u.setCells(everyThirdCell());
+        });
+        QTest::newRow("open, cells set at once") << Change([](auto &u, auto &) {
+            u.SetBorderMode(1);
+            u.setCells(everyThirdCell());
+            u.NextGeneration();
+        });
+        QTest::newRow("cyclic, blinkers across column 180") << Change([](auto &u, auto &) {
+            for (int y : {10, 70, 150})
+                for (int x : {179, 180, 0})
+                    u.toggleCell(x, y);
+            for (int i = 0; i < 3; ++i)
+                u.NextGeneration();
+        });
+        QTest::newRow("open, blinkers beside column 180") << Change([](auto &u, auto &) {
+            u.SetBorderMode(1);
+            for (int y : {10, 70, 150})
+                for (int dy : {-1, 0, 1})
+                    u.toggleCell(178, y + dy);
+            u.NextGeneration();
+        });
         QTest::newRow("undone back to cyclic") << Change([](auto &u, auto &h) {
             blinkerAndGlider(u);
             h.record(u.state());
@@ -80,14 +113,15 @@ private slots:
         });
     }
 
-    void agreesWithTheReports()
+    void agreesWithTheChanges()
     {
         QFETCH(Change, change);
-        MarkerPicture picture;
-        universe::Universe u(picture);
+        universe::Universe u;
+        MarkerPicture picture(u);
         universe::History history;
         u.InitUniverse();
         change(u, history);
+        picture.take();
 
         universe::UndoableUniverse edits(u, history);
         for (int x = 0; x <= universe::Last; ++x)
@@ -103,8 +137,7 @@ private slots:
     // A whole change through the edits is one step back.
     void willChangeRecordsOneStep()
     {
-        MarkerPicture picture;
-        universe::Universe u(picture);
+        universe::Universe u;
         universe::History history;
         universe::UndoableUniverse edits(u, history);
         u.InitUniverse();

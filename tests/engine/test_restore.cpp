@@ -1,4 +1,4 @@
-#include "ReferenceUniverse.h"
+#include "MarkerPicture.h"
 
 #include "Universe.h"
 
@@ -14,8 +14,7 @@ using universe::FrameColor;
 using universe::LiveColor;
 using universe::markerIndex;
 using universe::onFrame;
-using Call = RecordingSink::Call;
-using Markers = std::vector<RecordingSink::Marker>;
+using Markers = std::vector<MarkerPicture::Marker>;
 using Action = std::function<void(universe::Universe &)>;
 
 Q_DECLARE_METATYPE(Action)
@@ -68,24 +67,32 @@ const Action OpenSoup = [](universe::Universe &u) {
 };
 
 // What the markers must be for the cells and the mode, whatever came before.
-void checkMirrors(const universe::Universe &u, const RecordingSink &sink)
+void checkMirrors(const universe::Universe &u, const MarkerPicture &picture)
 {
     for (int x = 0; x <= 180; ++x)
         for (int y = 0; y <= 180; ++y) {
             const bool live = u.Grid(x, y), redFrame = u.Orlo() != 0 && onFrame(x, y);
             QVERIFY(!(live && redFrame));
             QCOMPARE(u.NextGrid(x, y), std::int16_t(live ? -1 : 0));
-            QCOMPARE(sink.marker(x, y).visible, live || redFrame);
-            QCOMPARE(sink.marker(x, y).color, redFrame ? FrameColor : LiveColor);
+            QCOMPARE(picture.at(x, y).visible, live || redFrame);
+            QCOMPARE(picture.at(x, y).color, redFrame ? FrameColor : LiveColor);
         }
 }
 
+// The markers a change recorded: one for each cell recorded, and the 720
+// frame markers recoloured on a change of mode.
+int changedMarkers(const universe::Changes &changes)
+{
+    return int(changedCells(changes).size()) + (changes.mode ? 4 * universe::Last : 0);
+}
+
 // After restoring `target` on a universe whose markers were `from`: the
-// universe is the target in every cell, mode and counter, its markers are the
-// target's, and each call changed one thing that differed, once, in marker
-// order and colour before visibility.
-void checkRestored(const universe::Universe &u, const RecordingSink &sink, const universe::Universe::State &target,
-                   const Markers &targetMarkers, const Markers &from)
+// universe is the target in every cell, mode and counter, its picture is the
+// target's, and the changes recorded are exactly the markers that differ: the
+// cells whose marker is shown otherwise, and a change of mode where the
+// frame's colour differs.
+void checkRestored(const universe::Universe &u, const MarkerPicture &picture, const universe::Changes &changes,
+                   const universe::Universe::State &target, const Markers &targetMarkers, const Markers &from)
 {
     QCOMPARE(u.Orlo(), target.orlo);
     QCOMPARE(u.liveCount(), target.liveCount);
@@ -95,29 +102,21 @@ void checkRestored(const universe::Universe &u, const RecordingSink &sink, const
             if (u.Grid(x, y) != target.cells.test(x, y))
                 QFAIL(qPrintable(QStringLiteral("cell (%1, %2) differs").arg(x).arg(y)));
     QVERIFY(u.state() == target);
-    checkMirrors(u, sink);
+    checkMirrors(u, picture);
 
-    // Keyed by marker, then colour (0) before visibility (1).
-    std::set<std::pair<int, int>> differing;
-    for (int k = 1; k <= universe::MarkerCount; ++k) {
-        QCOMPARE(sink.markers[k].visible, targetMarkers[k].visible);
-        QCOMPARE(sink.markers[k].color, targetMarkers[k].color);
-        if (from[k].color != targetMarkers[k].color)
-            differing.insert({k, 0});
-        if (from[k].visible != targetMarkers[k].visible)
-            differing.insert({k, 1});
-    }
-    std::set<std::pair<int, int>> reported;
-    std::pair<int, int> last{0, 0};
-    for (const Call &call : sink.calls) {
-        QVERIFY(call.kind != Call::Create);
-        const std::pair<int, int> key{call.k, call.kind == Call::Visible};
-        QVERIFY2(differing.count(key), qPrintable(QStringLiteral("marker %1 reported unchanged").arg(call.k)));
-        QVERIFY2(reported.insert(key).second, qPrintable(QStringLiteral("marker %1 reported twice").arg(call.k)));
-        QVERIFY2(last < key, "calls out of order");
-        last = key;
-    }
-    QCOMPARE(reported.size(), differing.size());
+    bool recoloured = false;
+    for (int x = 0; x <= 180; ++x)
+        for (int y = 0; y <= 180; ++y) {
+            const int k = markerIndex(x, y);
+            QCOMPARE(picture.markers[k], targetMarkers[k]);
+            recoloured |= from[k].color != targetMarkers[k].color;
+            if (changes.cells.test(x, y) != (from[k].visible != targetMarkers[k].visible))
+                QFAIL(qPrintable(QStringLiteral("marker %1 recorded %2").arg(k).arg(
+                    changes.cells.test(x, y) ? "unchanged" : "not at all")));
+        }
+    QCOMPARE(changes.mode, recoloured);
+    for (auto [x, y] : changedCells(changes))
+        QVERIFY(universe::inUniverse(x, y));
 }
 
 }  // namespace
@@ -133,13 +132,13 @@ private slots:
 
 // Each row: a universe, a change to it; the change is then undone by
 // restoring the state from before it, and redone by restoring the state
-// after it. "calls back" is the exact number of marker calls of the undo,
+// after it. "changes back" is the exact number of markers the undo changes,
 // where it is easy to count (-1: checked against the markers only).
 void TestRestore::backAndForth_data()
 {
     QTest::addColumn<Action>("prepare");
     QTest::addColumn<Action>("change");
-    QTest::addColumn<int>("callsBack");
+    QTest::addColumn<int>("changesBack");
 
     using U = universe::Universe;
     QTest::newRow("toggle") << Drawing << Action([](U &u) { u.toggleCell(60, 61); }) << 1;
@@ -206,37 +205,39 @@ void TestRestore::backAndForth()
 {
     QFETCH(Action, prepare);
     QFETCH(Action, change);
-    QFETCH(int, callsBack);
+    QFETCH(int, changesBack);
 
-    RecordingSink sink;
-    universe::Universe u(sink);
+    universe::Universe u;
+    MarkerPicture picture(u);
     u.InitUniverse();
     prepare(u);
+    picture.take();
     const universe::Universe::State before = u.state();
-    const Markers markersBefore = sink.markers;
+    const Markers markersBefore = picture.markers;
     change(u);
+    picture.take();
     const universe::Universe::State after = u.state();
-    const Markers markersAfter = sink.markers;
+    const Markers markersAfter = picture.markers;
 
-    sink.calls.clear();
     u.restore(before);
-    checkRestored(u, sink, before, markersBefore, markersAfter);
+    universe::Changes changes = picture.take();
+    checkRestored(u, picture, changes, before, markersBefore, markersAfter);
     if (QTest::currentTestFailed())
         return;
-    if (callsBack >= 0)
-        QCOMPARE(int(sink.calls.size()), callsBack);
+    if (changesBack >= 0)
+        QCOMPARE(changedMarkers(changes), changesBack);
 
-    sink.calls.clear();
     u.restore(after);
-    checkRestored(u, sink, after, markersAfter, markersBefore);
+    changes = picture.take();
+    checkRestored(u, picture, changes, after, markersAfter, markersBefore);
 }
 
 // A state that breaks the universe's rules is taken as the rules allow: the
 // frame of the open universe stays dead and the bits outside the universe stay 0.
 void TestRestore::keepsTheRulesOfTheUniverse()
 {
-    RecordingSink sink;
-    universe::Universe u(sink);
+    universe::Universe u;
+    MarkerPicture picture(u);
     u.InitUniverse();
     universe::Universe::State state = u.state();
     state.orlo = 1;
@@ -254,7 +255,8 @@ void TestRestore::keepsTheRulesOfTheUniverse()
     expected.cells.set(5, 5, true);
     QVERIFY(u.state() == expected);
     QCOMPARE(u.liveCount(), 3);
-    checkMirrors(u, sink);
+    picture.take();
+    checkMirrors(u, picture);
 }
 
 QTEST_APPLESS_MAIN(TestRestore)

@@ -1,3 +1,4 @@
+#include "MarkerPicture.h"
 #include "ReferenceUniverse.h"
 
 #include "Rule.h"
@@ -61,37 +62,11 @@ Cells corners()
     return cells;
 }
 
-// A sink that takes words and keeps what every marker shows; a word that names
-// no change, or a marker that already shows what it is told, is counted bad.
-struct WordSink : RecordingSink {
-    bool takesWords() const override { return true; }
-    void setMarkersVisible(int x, int i, std::uint64_t changed, std::uint64_t visible) override
-    {
-        ++words;
-        badWords += changed == 0;
-        for (std::uint64_t rows = changed; rows != 0; rows &= rows - 1) {
-            const int row = __builtin_ctzll(rows);
-            badWords += markers.at(universe::markerIndex(x, i * 64 + row)).visible == bool(visible >> row & 1);
-        }
-        RecordingSink::setMarkersVisible(x, i, changed, visible);
-    }
-    int words = 0;
-    int badWords = 0;
-};
-
-// A sink that takes words and catches up by itself: it counts how often it is
-// told that the markers fell behind.
-struct CatchingUpSink : WordSink {
-    bool catchesUp() const override { return true; }
-    void markersFellBehind() override { ++fellBehind; }
-    int fellBehind = 0;
-};
-
+// The engine, the picture made of its changes, and the plain universe.
 struct Pair {
-    RecordingSink plainSink;
-    ReferenceUniverse plain{plainSink};
-    explicit Pair(universe::MarkerSink &sink) : fast(std::make_unique<universe::Universe>(sink)) {}
-    std::unique_ptr<universe::Universe> fast;
+    std::unique_ptr<universe::Universe> fast = std::make_unique<universe::Universe>();
+    MarkerPicture picture{*fast};
+    ReferenceUniverse plain;
 
     void start(int orlo, const Cells &cells)
     {
@@ -105,6 +80,13 @@ struct Pair {
         }
         fast->CountCells();
         plain.CountCells();
+        picture.take();
+    }
+
+    void step()
+    {
+        fast->NextGeneration();
+        plain.NextGeneration();
     }
 
     // The first cell where the two universes differ, or an empty text.
@@ -121,15 +103,43 @@ struct Pair {
         return {};
     }
 
-    // The first marker that `sink` shows otherwise than the plain universe's sink.
-    QString markerDifference(const RecordingSink &sink) const
+    // The first marker of the picture that shows otherwise than the plain
+    // universe's, or the first cell where they differ.
+    QString markerDifference() const
     {
-        for (int k = 1; k <= universe::MarkerCount; ++k)
-            if (sink.markers[k].visible != plainSink.markers[k].visible)
-                return QStringLiteral("marker %1").arg(k);
+        for (int x = 0; x <= 180; ++x)
+            for (int y = 0; y <= 180; ++y)
+                if (picture.at(x, y) != MarkerPicture::Marker{plain.markerShown(x, y), plain.markerColor(x, y)})
+                    return QStringLiteral("marker of (%1, %2)").arg(x).arg(y);
         return difference();
     }
+
+    Cells plainLive() const
+    {
+        Cells cells;
+        for (int x = 0; x <= 180; ++x)
+            for (int y = 0; y <= 180; ++y)
+                if (plain.Grid(x, y))
+                    cells.emplace_back(x, y);
+        return cells;
+    }
 };
+
+// The cells live in one list and not in the other, by column then row.
+Cells flipped(const Cells &before, const Cells &after)
+{
+    bool was[181][181] = {}, is[181][181] = {};
+    for (auto [x, y] : before)
+        was[x][y] = true;
+    for (auto [x, y] : after)
+        is[x][y] = true;
+    Cells cells;
+    for (int x = 0; x <= 180; ++x)
+        for (int y = 0; y <= 180; ++y)
+            if (was[x][y] != is[x][y])
+                cells.emplace_back(x, y);
+    return cells;
+}
 
 // Keeps the path chosen for a test and gives the widest back afterwards.
 struct PathChoice {
@@ -172,8 +182,9 @@ private slots:
         QVERIFY(universe::rule::canRun(Path::Portable));
     }
 
-    // NextGeneration with a sink told marker by marker: the same cells,
-    // counters and marker calls as the plain universe, every generation.
+    // NextGeneration, the changes taken after each: the same cells and
+    // counters as the plain universe, the changes exactly the cells that
+    // changed, and the picture made of them the plain universe's.
     void stepAgainstReference_data() { cases(); }
     void stepAgainstReference()
     {
@@ -184,26 +195,27 @@ private slots:
         QVERIFY(choice.ok);
         QCOMPARE(universe::rule::current(), path);
 
-        RecordingSink sink;
-        Pair p(sink);
+        Pair p;
         p.start(orlo, cells);
         for (int g = 1; g <= 300; ++g) {
-            sink.calls.clear();
-            p.plainSink.calls.clear();
-            p.fast->NextGeneration();
-            p.plain.NextGeneration();
-            const QString difference = p.difference();
+            const Cells before = p.plainLive();
+            p.step();
+            const universe::Changes changes = p.picture.take();
+            const QString difference = p.markerDifference();
             if (!difference.isEmpty())
                 QFAIL(qPrintable(QStringLiteral("generation %1: %2").arg(g).arg(difference)));
-            if (sink.calls != p.plainSink.calls)
-                QFAIL(qPrintable(QStringLiteral("generation %1: the marker calls differ").arg(g)));
+            if (changedCells(changes) != flipped(before, p.plainLive()) || changes.mode)
+                QFAIL(qPrintable(QStringLiteral("generation %1: the changes differ").arg(g)));
         }
     }
 
-    // A sink that takes words sees every marker as the plain universe's sink
-    // does, after each generation; each word names changes only.
-    void wordsAgainstReference_data() { cases(); }
-    void wordsAgainstReference()
+    // Bursts of generations with nothing taken between them, as a run between
+    // two paints: the same universe as the plain universe after every
+    // generation, the observer told every generation's counters, one notice a
+    // burst, and the picture made of the changes taken at the end the plain
+    // universe's. A toggle after a burst acts on the current generation.
+    void burstsAgainstReference_data() { cases(); }
+    void burstsAgainstReference()
     {
         QFETCH(Path, path);
         QFETCH(int, orlo);
@@ -211,104 +223,34 @@ private slots:
         PathChoice choice(path);
         QVERIFY(choice.ok);
 
-        WordSink sink;
-        Pair p(sink);
-        p.start(orlo, cells);
-        for (int g = 1; g <= 150; ++g) {
-            p.fast->NextGeneration();
-            p.plain.NextGeneration();
-            const QString difference = p.markerDifference(sink);
-            if (!difference.isEmpty())
-                QFAIL(qPrintable(QStringLiteral("generation %1: %2").arg(g).arg(difference)));
-        }
-        QCOMPARE(sink.badWords, 0);
-        if (!cells.empty())
-            QVERIFY(sink.words > 0);
-    }
-
-    // The rule alone, a burst of generations at a time, then the markers told
-    // at once: the same universe and markers as the plain universe after the
-    // same generations, and the observer told every generation's counters.
-    void advanceAgainstReference_data() { cases(); }
-    void advanceAgainstReference()
-    {
-        QFETCH(Path, path);
-        QFETCH(int, orlo);
-        QFETCH(Cells, cells);
-        PathChoice choice(path);
-        QVERIFY(choice.ok);
-
-        WordSink sink;
-        Pair p(sink);
+        Pair p;
         p.start(orlo, cells);
         std::vector<std::pair<std::int64_t, int>> seen, expected;
         p.fast->setGenerationObserver([&](std::int64_t g, int live) { seen.emplace_back(g, live); });
         int g = 0;
         for (int burst : {1, 2, 7, 64, 1, 31}) {
+            const int notices = p.picture.notices;
+            const Cells start = p.plainLive();
             for (int b = 0; b < burst; ++b) {
-                p.fast->advance();
-                p.plain.NextGeneration();
+                p.step();
                 expected.emplace_back(p.plain.generations(), p.plain.liveCount());
-                ++g;
-            }
-            QVERIFY(p.fast->markersBehind());
-            const QString difference = p.difference();
-            if (!difference.isEmpty())
-                QFAIL(qPrintable(QStringLiteral("generation %1: %2").arg(g).arg(difference)));
-            p.fast->showMarkers();
-            QVERIFY(!p.fast->markersBehind());
-            const QString shown = p.markerDifference(sink);
-            if (!shown.isEmpty())
-                QFAIL(qPrintable(QStringLiteral("generation %1, shown: %2").arg(g).arg(shown)));
-        }
-        QCOMPARE(seen, expected);
-        QCOMPARE(sink.badWords, 0);
-    }
-
-    // NextGeneration with a sink that catches up by itself: the cells and
-    // counters of the plain universe every generation, the markers left as
-    // they were and the sink told once that they fell behind, and after the
-    // catch-up the markers the plain universe's sink shows. A change to a cell
-    // brings the markers up to date first.
-    void catchUpAgainstReference_data() { cases(); }
-    void catchUpAgainstReference()
-    {
-        QFETCH(Path, path);
-        QFETCH(int, orlo);
-        QFETCH(Cells, cells);
-        PathChoice choice(path);
-        QVERIFY(choice.ok);
-
-        CatchingUpSink sink;
-        Pair p(sink);
-        p.start(orlo, cells);
-        int g = 0;
-        for (int burst : {1, 3, 64, 2}) {
-            const int wordsBefore = sink.words;
-            const int fellBefore = sink.fellBehind;
-            for (int b = 0; b < burst; ++b) {
-                p.fast->NextGeneration();
-                p.plain.NextGeneration();
                 ++g;
                 const QString difference = p.difference();
                 if (!difference.isEmpty())
                     QFAIL(qPrintable(QStringLiteral("generation %1: %2").arg(g).arg(difference)));
             }
-            QCOMPARE(sink.words, wordsBefore);
-            QCOMPARE(sink.fellBehind, fellBefore + 1);
-            QVERIFY(p.fast->markersBehind());
-            p.fast->showMarkers();
-            const QString shown = p.markerDifference(sink);
+            const bool changed = !flipped(start, p.plainLive()).empty();
+            QCOMPARE(p.picture.notices - notices, changed ? 1 : 0);
+            p.picture.take();
+            const QString shown = p.markerDifference();
             if (!shown.isEmpty())
                 QFAIL(qPrintable(QStringLiteral("generation %1, shown: %2").arg(g).arg(shown)));
         }
-        QCOMPARE(sink.badWords, 0);
+        QCOMPARE(seen, expected);
 
-        // A toggle while behind acts on the current generation, and shows it:
-        // on a cell the last generation changed, where there is one.
+        // On a cell the last generation changed, where there is one.
         const universe::Bits before = p.fast->state().cells;
-        p.fast->NextGeneration();
-        p.plain.NextGeneration();
+        p.step();
         QPoint cell(90, 90);
         for (int x = 1; x < 180; ++x)
             for (int y = 1; y < 180; ++y)
@@ -316,8 +258,8 @@ private slots:
                     cell = QPoint(x, y);
         p.fast->toggleCell(cell.x(), cell.y());
         p.plain.toggleCell(cell.x(), cell.y());
-        QVERIFY(!p.fast->markersBehind());
-        const QString toggled = p.markerDifference(sink);
+        p.picture.take();
+        const QString toggled = p.markerDifference();
         QVERIFY2(toggled.isEmpty(), qPrintable(toggled));
     }
 

@@ -1,3 +1,4 @@
+#include "MarkerPicture.h"
 #include "ReferenceUniverse.h"
 
 #include "Universe.h"
@@ -12,7 +13,6 @@
 using universe::FrameColor;
 using universe::LiveColor;
 using universe::markerIndex;
-using Call = RecordingSink::Call;
 using Cells = QList<QPoint>;
 
 Q_DECLARE_METATYPE(Cells)
@@ -25,25 +25,25 @@ bool onFrame(int x, int y)
     return x == 0 || x == 180 || y == 0 || y == 180;
 }
 
-// A universe straight after start-up, with its sink, and the calls of the
-// start-up forgotten.
+// A universe straight after start-up, with its picture, and the changes of
+// the start-up taken.
 struct Fixture {
-    RecordingSink sink;
-    universe::Universe u{sink};
+    universe::Universe u;
+    MarkerPicture picture{u};
 
     explicit Fixture(int orlo = 0)
     {
         u.InitUniverse();
         if (orlo != 0)
             u.SetBorderMode(orlo);
-        sink.calls.clear();
+        picture.take();
     }
 
     void set(const Cells &cells)
     {
         for (const QPoint &p : cells)
             u.CopiaEspanso(true, p.x(), p.y());
-        sink.calls.clear();
+        picture.take();
     }
 
     Cells live() const
@@ -66,34 +66,35 @@ Cells sorted(Cells cells)
 }
 
 // Checks the three mirrors of every cell against the live cells expected:
-// both grids, and each marker visible exactly on a live cell (or on the red
-// frame of the open universe).
-void checkMirrors(const Fixture &f, const Cells &expected)
+// both grids, and each marker of the picture, the changes taken, visible
+// exactly on a live cell (or on the red frame of the open universe).
+void checkMirrors(Fixture &f, const Cells &expected)
 {
+    f.picture.take();
     QCOMPARE(f.live(), sorted(expected));
     for (int x = 0; x <= 180; ++x)
         for (int y = 0; y <= 180; ++y) {
             const bool live = f.u.Grid(x, y);
             QCOMPARE(f.u.NextGrid(x, y), std::int16_t(live ? -1 : 0));
-            const RecordingSink::Marker &m = f.sink.marker(x, y);
+            const MarkerPicture::Marker &m = f.picture.at(x, y);
             const bool redFrame = f.u.Orlo() != 0 && onFrame(x, y);
             QCOMPARE(m.visible, live || redFrame);
             QCOMPARE(m.color, redFrame ? FrameColor : LiveColor);
         }
 }
 
-// The marker calls one generation must make: one per changed cell, in marker
-// order (column by column, each column top to bottom).
-std::vector<Call> changeCalls(const Cells &before, const Cells &after)
+using CellList = std::vector<std::pair<int, int>>;
+
+// The cells a change must record: those that the picture shows otherwise,
+// by column then row.
+CellList flipped(const Cells &before, const Cells &after)
 {
-    std::vector<Call> calls;
+    CellList cells;
     for (int x = 0; x <= 180; ++x)
-        for (int y = 0; y <= 180; ++y) {
-            const bool was = before.contains(QPoint(x, y)), is = after.contains(QPoint(x, y));
-            if (was != is)
-                calls.push_back({Call::Visible, markerIndex(x, y), is});
-        }
-    return calls;
+        for (int y = 0; y <= 180; ++y)
+            if (before.contains(QPoint(x, y)) != after.contains(QPoint(x, y)))
+                cells.emplace_back(x, y);
+    return cells;
 }
 
 }  // namespace
@@ -110,6 +111,8 @@ private slots:
     void setBorderMode();
     void clearInterior_data();
     void clearInterior();
+    void setCells_data();
+    void setCells();
     void generations_data();
     void generations();
     void stillLifeAfterSwitch_data();
@@ -122,23 +125,33 @@ private slots:
     void stopTest();
     void againstReference_data();
     void againstReference();
+    void heldNotice();
 };
 
+// A new universe shows nothing, and starting it changes nothing; starting a
+// universe in use brings it back to an empty cyclic universe, every marker
+// hidden and blue again.
 void TestUniverse::initUniverse()
 {
-    RecordingSink sink;
-    universe::Universe u(sink);
+    universe::Universe u;
+    MarkerPicture picture(u);
     u.InitUniverse();
+    QVERIFY(!u.hasChanges());
+    QCOMPARE(picture.notices, 0);
+    for (int k = 1; k <= 32761; ++k)
+        QCOMPARE(picture.markers[k], (MarkerPicture::Marker{false, LiveColor}));
 
-    QCOMPARE(sink.calls.size(), std::size_t(32761));
-    for (int x = 0; x <= 180; ++x)
-        for (int y = 0; y <= 180; ++y) {
-            const int k = x * 181 + y + 1;
-            QCOMPARE(sink.calls[k - 1], (Call{Call::Create, k, LiveColor}));
-            QCOMPARE(sink.markers[k].x, x);
-            QCOMPARE(sink.markers[k].y, y);
-            QVERIFY(!sink.markers[k].visible);
-        }
+    u.SetBorderMode(1);
+    u.toggleCell(5, 6);
+    u.toggleCell(180, 180);
+    picture.take();
+    u.InitUniverse();
+    const universe::Changes changes = picture.take();
+    QVERIFY(changes.mode);
+    QCOMPARE(picture.difference(), QString());
+    for (int k = 1; k <= 32761; ++k)
+        QCOMPARE(picture.markers[k], (MarkerPicture::Marker{false, LiveColor}));
+
     QCOMPARE(markerIndex(0, 0), 1);
     QCOMPARE(markerIndex(0, 180), 181);
     QCOMPARE(markerIndex(1, 0), 182);
@@ -167,7 +180,7 @@ void TestUniverse::copiaEspanso_data()
     QTest::newRow("live cell killed") << 0 << Cells{{10, 20}, {10, 21}} << false << QPoint(10, 20)
                                       << Cells{{10, 21}} << true;
     QTest::newRow("same state again") << 0 << Cells{{10, 20}} << true << QPoint(10, 20)
-                                      << Cells{{10, 20}} << true;
+                                      << Cells{{10, 20}} << false;
     QTest::newRow("x below 0") << 0 << Cells{{0, 5}} << true << QPoint(-1, 5) << Cells{{0, 5}} << false;
     QTest::newRow("x above 180") << 0 << Cells{} << true << QPoint(181, 0) << Cells{} << false;
     QTest::newRow("y below 0") << 0 << Cells{} << true << QPoint(5, -1) << Cells{} << false;
@@ -188,14 +201,17 @@ void TestUniverse::copiaEspanso()
     f.set(before);
     f.u.CountCells();
     const int counted = f.u.liveCount();
+    const int notices = f.picture.notices;
 
     f.u.CopiaEspanso(flag, cell.x(), cell.y());
+    f.u.CopiaEspanso(flag, cell.x(), cell.y());  // once more: no news
 
+    QCOMPARE(f.u.hasChanges(), writes);
+    QCOMPARE(f.picture.notices - notices, writes ? 1 : 0);
+    const universe::Changes changes = f.picture.take();
+    QVERIFY(!changes.mode);
+    QCOMPARE(changedCells(changes), writes ? (CellList{{cell.x(), cell.y()}}) : CellList{});
     checkMirrors(f, after);
-    if (writes)
-        QCOMPARE(f.sink.calls, (std::vector<Call>{{Call::Visible, markerIndex(cell.x(), cell.y()), flag}}));
-    else
-        QVERIFY(f.sink.calls.empty());
     QCOMPARE(f.u.liveCount(), counted);
 }
 
@@ -206,7 +222,7 @@ void TestUniverse::toggleCellKeepsTheOpenFrame()
     f.u.toggleCell(90, 180);
     f.u.toggleCell(-1, 90);
     f.u.toggleCell(181, 90);
-    QVERIFY(f.sink.calls.empty());
+    QVERIFY(!f.u.hasChanges());
     f.u.toggleCell(90, 90);
     checkMirrors(f, {{90, 90}});
     f.u.toggleCell(90, 90);
@@ -238,26 +254,23 @@ void TestUniverse::setBorderMode()
 
     f.u.SetBorderMode(to);
 
+    // The frame markers that show otherwise, and their colour with the mode.
+    Cells shownBefore = frame + inside, shownAfter = inside;
+    for (int x = 0; x <= 180; ++x)
+        for (int y = 0; y <= 180; ++y)
+            if (onFrame(x, y)) {
+                if (from != 0)
+                    shownBefore.append(QPoint(x, y));
+                if (to != 0)
+                    shownAfter.append(QPoint(x, y));
+            }
+    const universe::Changes changes = f.picture.take();
+    QCOMPARE(changes.mode, from != to);
+    QCOMPARE(changedCells(changes), flipped(shownBefore, shownAfter));
+
     QCOMPARE(f.u.Orlo(), to);
     checkMirrors(f, inside);
     QCOMPARE(f.u.liveCount(), counted);
-
-    // Column 0, column 180, row 0, row 180; colour first, then visibility.
-    const universe::Rgb color = to ? FrameColor : LiveColor;
-    std::vector<Call> expected;
-    auto visit = [&](int x, int y) {
-        expected.push_back({Call::Color, markerIndex(x, y), color});
-        expected.push_back({Call::Visible, markerIndex(x, y), to != 0});
-    };
-    for (int y = 0; y <= 180; ++y)
-        visit(0, y);
-    for (int y = 0; y <= 180; ++y)
-        visit(180, y);
-    for (int x = 0; x <= 180; ++x)
-        visit(x, 0);
-    for (int x = 0; x <= 180; ++x)
-        visit(x, 180);
-    QCOMPARE(f.sink.calls, expected);
 }
 
 void TestUniverse::clearInterior_data()
@@ -277,18 +290,56 @@ void TestUniverse::clearInterior()
     f.u.NextGeneration();
     f.u.setGenerations(7);
     const int counted = f.u.liveCount();
-    f.sink.calls.clear();
+    f.picture.take();
+    const Cells before = f.live();
 
     f.u.ClearInterior();
 
+    QCOMPARE(changedCells(f.picture.take()), flipped(before, {}));
     checkMirrors(f, {});
     QCOMPARE(f.u.liveCount(), counted);
     QCOMPARE(f.u.generations(), 7);
-    std::vector<Call> expected;
-    for (int x = orlo; x <= 180 - orlo; ++x)
-        for (int y = orlo; y <= 180 - orlo; ++y)
-            expected.push_back({Call::Visible, markerIndex(x, y), false});
-    QCOMPARE(f.sink.calls, expected);
+}
+
+// A pasted pattern is written whole: the universe ends as a clear followed by
+// CopiaEspanso on each of the cells would leave it, the open frame and the
+// bits outside the universe dead, the counters as they were, and exactly the
+// cells that flipped recorded.
+void TestUniverse::setCells_data()
+{
+    QTest::addColumn<int>("orlo");
+    QTest::addRow("cyclic") << 0;
+    QTest::addRow("open") << 1;
+}
+
+void TestUniverse::setCells()
+{
+    QFETCH(int, orlo);
+
+    Fixture f(orlo);
+    f.set({{1, 1}, {90, 90}, {180, 90}, {179, 179}});
+    f.u.CountCells();
+    f.u.setGenerations(9);
+    const int counted = f.u.liveCount();
+    const Cells before = f.live();
+
+    universe::Bits cells;
+    Cells expected;
+    for (int x = 0; x <= 180; ++x)
+        for (int y = 0; y <= 180; ++y)
+            if ((x * 7 + y * 3) % 5 == 0) {
+                cells.set(x, y, true);
+                if (orlo == 0 || !onFrame(x, y))
+                    expected.append(QPoint(x, y));
+            }
+    cells.w[2][40] |= std::uint64_t(1) << 60;  // row 188
+    cells.w[1][182] = ~std::uint64_t(0);       // a padding column
+    f.u.setCells(cells);
+
+    QCOMPARE(changedCells(f.picture.take()), flipped(before, expected));
+    checkMirrors(f, expected);
+    QCOMPARE(f.u.liveCount(), counted);
+    QCOMPARE(f.u.generations(), 9);
 }
 
 // Each row: a universe, then the live cells after each of its generations.
@@ -349,10 +400,9 @@ void TestUniverse::generations()
     Cells before = start;
     for (int g = 0; g < expected.size(); ++g) {
         const Cells &after = expected[g];
-        f.sink.calls.clear();
         f.u.NextGeneration();
+        QCOMPARE(changedCells(f.picture.take()), flipped(before, after));
         checkMirrors(f, after);
-        QCOMPARE(f.sink.calls, changeCalls(before, after));
         QCOMPARE(f.u.liveCount(), int(after.size()));
         QCOMPARE(f.u.generations(), g + 1);
         QCOMPARE(f.u.StopFlag(), after.isEmpty());
@@ -393,40 +443,25 @@ void TestUniverse::stillLifeAfterSwitch()
     QCOMPARE(f.u.liveCount(), int(afterSwitch.size()));
 }
 
-// The counter goes down for each death and up for each birth as the pass
-// reaches it: the horizontal blinker at (10, 10) hides (10, 10), shows (11, 9)
-// and (11, 11), then hides (12, 10).
+// The counter goes down for each death and up for each birth: the horizontal
+// blinker at (10, 10) hides (10, 10) and (12, 10) and shows (11, 9) and
+// (11, 11), and the counter moves by those four from wherever it stood.
 void TestUniverse::blinkerCountsDownAndUp()
 {
-    struct CountingSink : RecordingSink {
-        const universe::Universe *u = nullptr;
-        std::vector<int> counts;
-        void setMarkerVisible(int k, bool visible) override
-        {
-            RecordingSink::setMarkerVisible(k, visible);
-            counts.push_back(u->liveCount());
-        }
-    } sink;
-    universe::Universe u(sink);
-    sink.u = &u;
-    u.InitUniverse();
-    for (int x : {10, 11, 12})
-        u.CopiaEspanso(true, x, 10);
-    u.CountCells();
-    sink.calls.clear();
-    sink.counts.clear();
+    for (int drawnAfterCount : {0, 1}) {
+        Fixture f;
+        f.set({{10, 10}, {11, 10}, {12, 10}});
+        f.u.CountCells();
+        if (drawnAfterCount)
+            f.set({{90, 90}, {90, 91}, {91, 90}, {91, 91}});  // a block, not counted
 
-    u.NextGeneration();
+        f.u.NextGeneration();
 
-    QCOMPARE(sink.calls, (std::vector<Call>{{Call::Visible, markerIndex(10, 10), false},
-                                            {Call::Visible, markerIndex(11, 9), true},
-                                            {Call::Visible, markerIndex(11, 11), true},
-                                            {Call::Visible, markerIndex(12, 10), false}}));
-    // The engine reports before or after its own count; either way the
-    // sequence is down, up, up, down around the start value 3.
-    const std::vector<int> after{2, 3, 4, 3}, before{3, 2, 3, 4};
-    QVERIFY2(sink.counts == after || sink.counts == before, "counter does not follow the cells");
-    QCOMPARE(u.liveCount(), 3);
+        const universe::Changes changes = f.picture.take();
+        QCOMPARE(changedCells(changes), (CellList{{10, 10}, {11, 9}, {11, 11}, {12, 10}}));
+        QCOMPARE(f.picture.difference(), QString());
+        QCOMPARE(f.u.liveCount(), 3);
+    }
 }
 
 // A centre cell, dead or live, with n of its eight neighbours live: which n,
@@ -487,7 +522,8 @@ void TestUniverse::neighbourCount()
 
     QCOMPARE(f.u.Grid(x, y), liveAfter);
     QCOMPARE(f.u.NextGrid(x, y), std::int16_t(liveAfter ? -1 : 0));
-    QCOMPARE(f.sink.marker(x, y).visible, liveAfter);
+    f.picture.take();
+    QCOMPARE(f.picture.at(x, y).visible, liveAfter);
 }
 
 void TestUniverse::countCells()
@@ -501,7 +537,7 @@ void TestUniverse::countCells()
     QCOMPARE(f.u.liveCount(), 0);
     f.u.CountCells();
     QCOMPARE(f.u.liveCount(), 4);
-    QVERIFY(f.sink.calls.empty());
+    QVERIFY(!f.u.hasChanges());
 
     // Killing the frame by the open universe leaves the old number until the recount.
     f.u.SetBorderMode(1);
@@ -560,9 +596,11 @@ void TestUniverse::stopTest()
 }
 
 // The engine and the plain universe side by side on random soups: after every
-// generation the same grids, the same marker calls in the same order and the
-// same counters. Now and then cells are drawn or the mode switched between two
-// generations, without a recount, as the window allows after "Stop".
+// generation the same grids, the same counters, and the picture made of the
+// changes taken shows what the plain universe shows, every change recorded
+// being a marker that shows otherwise. Now and then cells are drawn or the
+// mode switched between two generations, without a recount, as the window
+// allows after "Stop".
 void TestUniverse::againstReference_data()
 {
     QTest::addColumn<int>("orlo");
@@ -580,13 +618,32 @@ void TestUniverse::againstReference()
     QFETCH(unsigned, seed);
     QFETCH(bool, edits);
 
-    RecordingSink fastSink, plainSink;
-    auto fast = std::make_unique<universe::Universe>(fastSink);
-    auto plain = std::make_unique<ReferenceUniverse>(plainSink);
+    auto fast = std::make_unique<universe::Universe>();
+    MarkerPicture picture(*fast);
+    auto plain = std::make_unique<ReferenceUniverse>();
     std::mt19937 random(seed);
     auto both = [&](auto action) {
         action(*fast);
         action(*plain);
+    };
+    // Every recorded change a marker of the plain universe that changed.
+    auto checkPicture = [&](const std::vector<std::vector<bool>> &shownBefore, int g) {
+        const universe::Changes changes = picture.take();
+        for (int x = 0; x <= 180; ++x)
+            for (int y = 0; y <= 180; ++y) {
+                if (picture.at(x, y) != MarkerPicture::Marker{plain->markerShown(x, y), plain->markerColor(x, y)})
+                    return QStringLiteral("generation %1: marker (%2, %3) differs").arg(g).arg(x).arg(y);
+                if (changes.cells.test(x, y) && shownBefore[x][y] == plain->markerShown(x, y))
+                    return QStringLiteral("generation %1: (%2, %3) recorded unchanged").arg(g).arg(x).arg(y);
+            }
+        return QString();
+    };
+    auto shown = [&] {
+        std::vector<std::vector<bool>> markers(181, std::vector<bool>(181));
+        for (int x = 0; x <= 180; ++x)
+            for (int y = 0; y <= 180; ++y)
+                markers[x][y] = plain->markerShown(x, y);
+        return markers;
     };
 
     both([](auto &u) { u.InitUniverse(); });
@@ -597,7 +654,8 @@ void TestUniverse::againstReference()
             if (live(random))
                 both([&](auto &u) { u.CopiaEspanso(true, x, y); });
     both([](auto &u) { u.CountCells(); });
-    QCOMPARE(fastSink.calls, plainSink.calls);
+    picture.take();
+    QCOMPARE(picture.difference(), QString());
 
     std::uniform_int_distribution<int> coordinate(-2, 182);
     for (int g = 1; g <= 1200; ++g) {
@@ -613,13 +671,14 @@ void TestUniverse::againstReference()
                 both([&](auto &u) { u.SetBorderMode(1 - u.Orlo()); });
             if (g % 194 == 0)
                 both([](auto &u) { u.CountCells(); });
+            picture.take();
         }
-        fastSink.calls.clear();
-        plainSink.calls.clear();
+        const auto before = shown();
         both([](auto &u) { u.NextGeneration(); });
 
-        if (fastSink.calls != plainSink.calls)
-            QFAIL(qPrintable(QStringLiteral("generation %1: the marker calls differ").arg(g)));
+        const QString difference = checkPicture(before, g);
+        if (!difference.isEmpty())
+            QFAIL(qPrintable(difference));
         QCOMPARE(fast->liveCount(), plain->liveCount());
         QCOMPARE(fast->generations(), plain->generations());
         QCOMPARE(fast->StopFlag(), plain->StopFlag());
@@ -630,6 +689,34 @@ void TestUniverse::againstReference()
                     QFAIL(qPrintable(QStringLiteral("generation %1: cell (%2, %3) differs").arg(g).arg(x).arg(y)));
     }
     QVERIFY(fast->liveCount() > 0);
+}
+
+// Fast forward holds the notice of a change and gives it at its frames: the
+// changes are recorded all the while, and each frame announces them once.
+void TestUniverse::heldNotice()
+{
+    Fixture f;
+    f.set({{10, 10}, {11, 10}, {12, 10}});
+    const int notices = f.picture.notices;
+    f.u.holdChangeNotice(true);
+    f.u.NextGeneration();
+    f.u.toggleCell(100, 100);
+    QCOMPARE(f.picture.notices, notices);
+    QVERIFY(f.u.hasChanges());
+    f.u.announceChanges();
+    f.u.announceChanges();
+    f.u.NextGeneration();
+    QCOMPARE(f.picture.notices, notices + 1);
+    checkMirrors(f, {{10, 10}, {11, 10}, {12, 10}});  // the lone cell died
+
+    f.u.announceChanges();  // nothing to announce
+    f.u.NextGeneration();
+    QCOMPARE(f.picture.notices, notices + 1);
+    f.u.holdChangeNotice(false);
+    QCOMPARE(f.picture.notices, notices + 2);
+    checkMirrors(f, {{11, 9}, {11, 10}, {11, 11}});
+    f.u.NextGeneration();
+    QCOMPARE(f.picture.notices, notices + 3);
 }
 
 QTEST_APPLESS_MAIN(TestUniverse)

@@ -43,12 +43,6 @@ Cells gliders()
     return cells;
 }
 
-struct NoMarkers : universe::MarkerSink {
-    void createMarker(int, int, int, universe::Rgb) override {}
-    void setMarkerVisible(int, bool) override {}
-    void setMarkerColor(int, universe::Rgb) override {}
-};
-
 }  // namespace
 
 class FastForwardTest : public QObject {
@@ -128,8 +122,7 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(int, orlo);
-        NoMarkers plainSink;
-        ReferenceUniverse plain(plainSink);
+        ReferenceUniverse plain;
         // The gliders show a markers' picture left behind by the run; the open
         // universe's frame turns them into debris, so a soup is added there.
         Cells cells = gliders();
@@ -204,21 +197,19 @@ private slots:
                 for (int y = 80; y < 86; ++y)
                     if (live(random))
                         cells.emplace_back(x, y);
-            NoMarkers sink;
-            universe::Universe u(sink);
+            universe::Universe u;
             u.InitUniverse();
             for (auto [x, y] : cells)
                 u.CopiaEspanso(true, x, y);
             u.CountCells();
             for (int g = 0; g < 500 && !u.StopFlag(); ++g)
-                u.advance();
+                u.NextGeneration();
             if (u.StopFlag()) {
                 late = cells;
                 lateDeath = int(u.generations());
             }
         }
-        NoMarkers sink;
-        ReferenceUniverse plain(sink);
+        ReferenceUniverse plain;
         plain.InitUniverse();
         for (auto [x, y] : late)
             plain.CopiaEspanso(true, x, y);
@@ -253,8 +244,7 @@ private slots:
     void observerHearsEveryGeneration()
     {
         QFETCH(bool, fastForward);
-        NoMarkers plainSink;
-        ReferenceUniverse plain(plainSink);
+        ReferenceUniverse plain;
         setUp(plain, 0, soup(3));
         std::vector<std::pair<std::int64_t, int>> heard;
         window->setGenerationObserver([&](std::int64_t g, int live) { heard.emplace_back(g, live); });

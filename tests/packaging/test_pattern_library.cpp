@@ -190,12 +190,6 @@ Cells glider(int x, int y, int dx, int dy)
     return cells;
 }
 
-struct NoMarkers : universe::MarkerSink {
-    void createMarker(int, int, int, universe::Rgb) override {}
-    void setMarkerVisible(int, bool) override {}
-    void setMarkerColor(int, universe::Rgb) override {}
-};
-
 // The program's own universe, cyclic or open, started from a set of cells.
 class Run {
 public:
@@ -226,8 +220,7 @@ public:
     }
 
 private:
-    NoMarkers sink_;
-    universe::Universe u_{sink_};
+    universe::Universe u_;
 };
 
 // Life on a plane without edges, for the histories that outgrow 181 x 181

@@ -1,7 +1,8 @@
 // ReadPattern and WritePattern on the universe itself, with no window: cells
 // set as the mouse sets them, files checked byte for byte, refused files
 // checked for their message and for a universe left exactly as it was, and
-// the markers the window would show checked through the universe's reports.
+// the markers the window would show checked through the changes the universe
+// records.
 
 #include "AsOrdinaryUser.h"
 #include "EditableUniverse.h"
@@ -36,8 +37,8 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 // The universe as the main window holds it, its history and its edits.
 struct Engine {
-    MarkerPicture picture;
-    universe::Universe universe{picture};
+    universe::Universe universe;
+    MarkerPicture picture{universe};
     universe::History history;
     universe::UndoableUniverse edits{universe, history};
 
@@ -137,6 +138,7 @@ QString TestPatternTransfer::liveCells() const
 
 QString TestPatternTransfer::shownMarkers() const
 {
+    engine_->picture.take();
     QStringList out;
     for (int x = 0; x <= universe::Last; ++x)
         for (int y = 0; y <= universe::Last; ++y)

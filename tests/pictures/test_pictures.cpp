@@ -1,4 +1,3 @@
-#include "NullSink.h"
 #include "Universe.h"
 #include "UniversePicture.h"
 
@@ -18,8 +17,7 @@ Q_DECLARE_METATYPE(Cells)
 namespace {
 
 struct Fixture {
-    NullSink sink;
-    universe::Universe u{sink};
+    universe::Universe u;
 
     Fixture(const Cells &cells, int orlo)
     {

@@ -20,14 +20,15 @@ void FastForward::run(universe::Universe &universe, const ShowFrame &showFrame,
     QElapsedTimer clock;
     clock.start();
     long long nextFrame = frameInterval_;
+    universe.holdChangeNotice(true);  // the picture is shown at the frames
     while (!universe.StopFlag() && stillFastForward()) {
         const long long turnEnd = std::min(nextFrame, clock.nsecsElapsed() + EventInterval);
         do {
             for (int i = 0; i < GenerationsPerClockReading && !universe.StopFlag(); ++i)
-                universe.advance();
+                universe.NextGeneration();
         } while (!universe.StopFlag() && clock.nsecsElapsed() < turnEnd);
         if (clock.nsecsElapsed() >= nextFrame) {
-            universe.showMarkers();
+            universe.announceChanges();
             showFrame();
             // A frame that came late starts the count again, rather than
             // leaving frames to catch up.
@@ -35,5 +36,5 @@ void FastForward::run(universe::Universe &universe, const ShowFrame &showFrame,
         }
         QCoreApplication::processEvents();
     }
-    universe.showMarkers();
+    universe.holdChangeNotice(false);
 }

@@ -142,7 +142,7 @@ private:
     void unloadAll();
 
     UniverseView view_;
-    universe::Universe universe_{view_};
+    universe::Universe universe_;
     universe::History history_;
     universe::UndoableUniverse editable_{universe_, history_};
     RunLoop run_{universe_, *this};
