@@ -36,7 +36,7 @@ class UniverseTools : public QObject {
 public:
     class Host {
     public:
-        virtual QWidget *window() = 0;  // its keys; the messages
+        virtual QWidget *window() = 0;  // the messages
         virtual universe::EditableUniverse &editableUniverse() = 0;  // a step of the history
         // The clipboard's pattern text as Ctrl+V takes it; none when it was
         // refused, which the host has said.
@@ -58,15 +58,14 @@ public:
     bool copySelection();
     bool canCopySelection() const;
 
-signals:
-    // Which of the tools' commands can be used has changed.
-    void commandsChanged();
-
-public:
     // What the title shows of the tools: "paste (or)", "select" or nothing.
     QString title() const;
     const PastePreview &preview() const { return preview_; }
     const Selection &selection() const { return selection_; }
+
+signals:
+    // Which of the tools' commands can be used has changed.
+    void commandsChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
