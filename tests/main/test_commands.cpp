@@ -1,5 +1,6 @@
-// Which commands the user can give at every moment, and the run: "Step",
-// "Start", "Stop", "Clear", "Exit" and a close request from the window system.
+// Which commands the user can give at every moment, as the table of their
+// enabled states has them, and the run: "Step", "Start", "Stop", "Clear",
+// "Exit" and a close request from the window system.
 
 #include "MainWindowDriver.h"
 #include "Caric.h"
@@ -9,54 +10,90 @@
 #include <QEventLoop>
 #include <QPointer>
 
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
 #include <QMap>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-// The command states as the user sees them: the enabled state of the eleven
-// things that make them up, in this order, as a string of 1 (enabled) and 0.
-const char *const Columns[] = {"Start", "Fine", "Passo", "Configura", "Cancella", "Memo",
-                               "Carica", "Esci", "options", "Sfondo", "Ondrel"};
+// Which commands the user can use, as the enabled state of eleven things: the
+// eight buttons, the two options Ciclico and Aperto (always switched
+// together), the drawing surface and the main window itself.
+const char *const Things[] = {"Start", "Fine", "Passo", "Configura", "Cancella", "Memo",
+                              "Carica", "Esci", "options", "Sfondo", "Ondrel"};
 
-// What each event does to them, a row per event and a column per thing as
-// above: on, off, or . for unchanged.
+// The changes of enabled state, an event a row: "on" enables, "off" disables,
+// "·" leaves the thing as it was. No other event changes any of them.
+struct Row {
+    const char *event;
+    const char *changes;  // a word a thing, in the order above
+};
 // clang-format off
-const QMap<QString, QString> Rows = {
-    //                                 Start Fine Passo Configura Cancella Memo Carica Esci options Sfondo Ondrel
-    {"start-up",                       "off   off  off   on        off      on   on     on   on      off    on"},
-    {"Configura",                      "on    off  on    .         on       .    .      on   on      on     ."},
-    {"Cancella",                       "off   off  off   on        .        .    .      on   on      off    ."},
-    {"Start",                          "off   on   off   off       off      off  off    off  off     off    ."},
-    {"Fine",                           ".     off  on    on        on       on   on     on   off     .      ."},
-    {"Passo",                          "on    .    .     .         .        .    .      .    .       .      ."},
-    {"zoom window opens",              ".     .    .     .         .        .    .      .    .       .      off"},
-    {"zoom window Exit",               ".     .    .     .         .        .    .      .    .       .      on"},
+const Row Table[] = {
+    //                                                                   Start Fine Passo Configura Cancella Memo Carica Esci options Sfondo Ondrel
+    {"Start-up",                                                        "off   off  off   on        off      on   on     on   on      off    on"},
+    {"Click of \"Config\"",                                             "on    off  on    ·         on       ·    ·      on   on      on     · "},
+    {"Click of \"Clear\" (then the cells are killed)",                  "off   off  off   on        ·        ·    ·      on   on      off    · "},
+    {"Click of \"Load\" (then the load dialog opens)",                  "on    ·    on    ·         ·        ·    ·      ·    ·       ·      off"},
+    {"Click of \"Save\" (then the save dialog opens)",                  "·     ·    ·     ·         ·        ·    ·      ·    ·       ·      off"},
+    {"Click of \"Start\" (the run begins)",                             "off   on   off   off       off      off  off    off  off     off    · "},
+    {"Click of \"Stop\" (the run ends)",                                "·     off  on    on        on       on   on     on   off     ·      · "},
+    {"Click of \"Step\"",                                               "on    ·    ·     ·         ·        ·    ·      ·    ·       ·      · "},
+    {"Zoom window becomes active",                                      "·     ·    ·     ·         ·        ·    ·      ·    ·       ·      off"},
+    {"OK or Exit of the zoom window",                                   "·     ·    ·     ·         ·        ·    ·      ·    ·       ·      on"},
+    {"OK of the load dialog with a file chosen",                        "on    ·    ·     ·         ·        ·    ·      ·    ·       ·      on"},
+    {"OK of the load dialog without a file, Exit of the load dialog",   "·     ·    ·     ·         ·        ·    ·      ·    ·       ·      on"},
+    {"OK or Exit of the save dialog",                                   "·     ·    ·     ·         ·        ·    ·      ·    ·       ·      on"},
 };
 // clang-format on
 
-// The states after `event`, from the states before it.
-QString applyRow(const QString &before, const QString &event)
+// What the user does in the walks below, and the row of the table it is.
+const QMap<QString, QString> RowOf = {
+    {"Config", "Click of \"Config\""},
+    {"Clear", "Click of \"Clear\" (then the cells are killed)"},
+    {"Load", "Click of \"Load\" (then the load dialog opens)"},
+    {"Save", "Click of \"Save\" (then the save dialog opens)"},
+    {"Start", "Click of \"Start\" (the run begins)"},
+    {"Stop", "Click of \"Stop\" (the run ends)"},
+    {"Step", "Click of \"Step\""},
+    {"right press", "Zoom window becomes active"},
+    {"zoom OK", "OK or Exit of the zoom window"},
+    {"zoom Exit", "OK or Exit of the zoom window"},
+    {"load OK with a file", "OK of the load dialog with a file chosen"},
+    {"load OK without a file", "OK of the load dialog without a file, Exit of the load dialog"},
+    {"load Exit", "OK of the load dialog without a file, Exit of the load dialog"},
+    {"save OK without a name", "OK or Exit of the save dialog"},
+    {"save Exit", "OK or Exit of the save dialog"},
+};
+
+// The states after `event`, from the states before it: a '1' or a '0' a thing.
+QString after(const QString &before, const QString &event)
 {
-    const QStringList changes = Rows.value(event).split(' ', Qt::SkipEmptyParts);
-    Q_ASSERT(changes.size() == int(std::size(Columns)));
-    QString after = before;
+    const Row *row = std::find_if(std::begin(Table), std::end(Table),
+                                  [&](const Row &r) { return event == QString::fromUtf8(r.event); });
+    Q_ASSERT(row != std::end(Table));
+    const QStringList changes = QString::fromUtf8(row->changes).split(' ', Qt::SkipEmptyParts);
+    Q_ASSERT(changes.size() == int(std::size(Things)));
+    QString states = before;
     for (int i = 0; i < changes.size(); ++i)
-        if (changes[i] != QLatin1String("."))
-            after[i] = changes[i] == QLatin1String("on") ? '1' : '0';
-    return after;
+        if (changes[i] != QStringLiteral("·"))
+            states[i] = changes[i] == QLatin1String("on") ? '1' : '0';
+    return states;
 }
 
+// The states as the user finds them.
 QString commandStates(const MainWindowDriver &ui)
 {
     QString states;
-    for (const char *name : Columns) {
+    for (const char *name : Things) {
         bool enabled;
         if (QLatin1String(name) == QLatin1String("options")) {
-            // The two options are always switched together.
             if (ui.option(0)->isEnabledTo(&ui.window) != ui.option(1)->isEnabledTo(&ui.window))
-                return QStringLiteral("options differ");
+                return QStringLiteral("the options differ");
             enabled = ui.option(0)->isEnabledTo(&ui.window);
         } else if (QLatin1String(name) == QLatin1String("Sfondo")) {
             enabled = ui.surface()->isEnabledTo(&ui.window);
@@ -70,10 +107,24 @@ QString commandStates(const MainWindowDriver &ui)
     return states;
 }
 
-const QString AtStartUp = applyRow(QString(11, '?'), "start-up");
-const QString AfterConfig = applyRow(AtStartUp, "Configura");
-const QString Running = applyRow(AfterConfig, "Start");
-const QString AfterStop = applyRow(Running, "Fine");
+// The states spelt out for a message: "Start Passo ... on".
+QString named(const QString &states)
+{
+    QStringList on;
+    for (int i = 0; i < states.size() && i < int(std::size(Things)); ++i)
+        if (states[i] == '1')
+            on << Things[i];
+    return on.join(' ') + QStringLiteral(" enabled");
+}
+
+const QString AtStartUp = after(QString(11, '?'), "Start-up");
+const QString Running = after(after(AtStartUp, RowOf["Config"]), RowOf["Start"]);
+const QString AfterStop = after(Running, RowOf["Stop"]);
+
+QString programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
 
 }  // namespace
 
@@ -82,6 +133,7 @@ class CommandsTest : public QObject {
 
 private:
     std::unique_ptr<Ondrel> window;
+    QString patternFile_;  // in the program folder, where the load dialog opens
     MainWindowDriver ui() { return {*window}; }
 
     void placeBlinker()
@@ -108,8 +160,60 @@ private:
                     return false;
         return true;
     }
+    static void clickButton(QWidget *window, const char *name)
+    {
+        QTest::mouseClick(window->findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
+    }
+
+    // Does what the user does in `action`, as the user does it; false when a
+    // window that should have opened did not.
+    bool act(const QString &action)
+    {
+        if (action == QLatin1String("right press")) {
+            ui().press(300, 150, Qt::RightButton);
+            return window->zoomWindow()->isVisible();
+        }
+        if (action.startsWith(QLatin1String("zoom "))) {
+            clickButton(window->zoomWindow(), action == QLatin1String("zoom OK") ? "OK" : "Exit");
+            return true;
+        }
+        if (action.startsWith(QLatin1String("load "))) {
+            auto *files = window->loadDialog()->findChild<QListWidget *>(QStringLiteral("File"));
+            if (action == QLatin1String("load OK with a file")) {
+                const QList<QListWidgetItem *> found = files->findItems(patternFile_, Qt::MatchExactly);
+                if (found.isEmpty())
+                    return false;
+                QCoreApplication::processEvents();  // the list lays out its rows
+                files->scrollToItem(found.first());
+                QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(found.first()).center());
+            }
+            clickButton(window->loadDialog(), action == QLatin1String("load Exit") ? "Exit" : "OK");
+            return true;
+        }
+        if (action.startsWith(QLatin1String("save "))) {
+            clickButton(window->saveDialog(), action == QLatin1String("save Exit") ? "Exit" : "OK");
+            return true;
+        }
+        static const QMap<QString, const char *> buttons = {{"Config", "Configura"}, {"Clear", "Cancella"},
+                                                            {"Load", "Carica"},      {"Save", "Memo"},
+                                                            {"Stop", "Fine"},        {"Step", "Passo"}};
+        ui().click(buttons.value(action));
+        if (action == QLatin1String("Load"))
+            return window->loadDialog() && window->loadDialog()->isVisible();
+        if (action == QLatin1String("Save"))
+            return window->saveDialog() && window->saveDialog()->isVisible();
+        return true;
+    }
 
 private slots:
+    void initTestCase()
+    {
+        patternFile_ = QStringLiteral("commandstest-%1.lif").arg(QCoreApplication::applicationPid());
+        QFile file(QDir(programFolder()).filePath(patternFile_));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("90,90\r\n91,90\r\n92,90\r\n");
+    }
+    void cleanupTestCase() { QFile::remove(QDir(programFolder()).filePath(patternFile_)); }
     void init()
     {
         window = std::make_unique<Ondrel>();
@@ -118,67 +222,73 @@ private slots:
     }
     void cleanup() { window.reset(); }
 
-    // Each row is a walk through the commands, checked after every event
-    // against the rows of the table above. "Start" checks the running states
-    // inside the run and then clicks "Stop" there; "Start (dies out)" lets the
-    // run end by itself; "zoom" opens the zoom window with a right press,
-    // checks the states while it is open and leaves it by its "Exit".
+    // Each row is a walk through the commands, checked after every step
+    // against the table above. "Start" checks the states inside the run and
+    // clicks "Stop" there, which is the next step of the walk; "Start, dies
+    // out" is a run on an empty universe, which ends by itself.
     void commandStatesFollowTheTable_data()
     {
         QTest::addColumn<bool>("withCells");
-        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("walk");
+        QTest::newRow("start-up") << true << QStringList{};
         QTest::newRow("config, start, stop, step, config")
-            << true << QStringList{"Configura", "Start", "Passo", "Configura"};
-        QTest::newRow("clear after config") << true << QStringList{"Configura", "Cancella"};
-        QTest::newRow("config twice, clear twice")
-            << true << QStringList{"Configura", "Configura", "Cancella", "Cancella"};
+            << true << QStringList{"Config", "Start", "Stop", "Step", "Config"};
+        QTest::newRow("clear after config") << true << QStringList{"Config", "Clear"};
+        QTest::newRow("config twice, clear twice") << true << QStringList{"Config", "Config", "Clear", "Clear"};
         QTest::newRow("start on an empty universe dies out, then stop")
-            << false << QStringList{"Configura", "Start (dies out)", "Fine"};
+            << false << QStringList{"Config", "Start, dies out", "Stop"};
         QTest::newRow("clear after a run, then config")
-            << true << QStringList{"Configura", "Start", "Cancella", "Configura"};
+            << true << QStringList{"Config", "Start", "Stop", "Clear", "Config"};
         QTest::newRow("steps before and after a run")
-            << true << QStringList{"Configura", "Passo", "Start", "Passo", "Passo"};
+            << true << QStringList{"Config", "Step", "Start", "Stop", "Step", "Step"};
         QTest::newRow("zoom window before and after a run")
-            << true << QStringList{"Configura", "zoom", "Start", "Configura", "zoom"};
+            << true << QStringList{"Config", "right press", "zoom Exit", "Start", "Stop", "Config", "right press",
+                                   "zoom OK"};
+        QTest::newRow("load, exit") << true << QStringList{"Load", "load Exit"};
+        QTest::newRow("load, OK without a file") << true << QStringList{"Load", "load OK without a file"};
+        QTest::newRow("load, OK with a file, then start and stop")
+            << true << QStringList{"Load", "load OK with a file", "Start", "Stop"};
+        QTest::newRow("load after a run, OK with a file")
+            << true << QStringList{"Config", "Start", "Stop", "Load", "load OK with a file", "Config"};
+        QTest::newRow("load after clear, exit")
+            << true << QStringList{"Config", "Clear", "Load", "load Exit", "Step"};
+        QTest::newRow("save, exit, save, OK") << true << QStringList{"Save", "save Exit", "Save", "save OK without a name"};
+        QTest::newRow("save after a run") << true << QStringList{"Config", "Start", "Stop", "Save", "save Exit"};
     }
     void commandStatesFollowTheTable()
     {
         QFETCH(bool, withCells);
-        QFETCH(QStringList, events);
+        QFETCH(QStringList, walk);
         if (withCells)
             placeBlinker();
         QString expected = AtStartUp;
-        QCOMPARE(commandStates(ui()), expected);
-        for (const QString &event : events) {
-            QString during;
-            QString duringExpected;
-            if (event == QLatin1String("Start")) {
-                duringExpected = applyRow(expected, "Start");
+        QVERIFY2(commandStates(ui()) == expected, qPrintable("at start-up: " + named(commandStates(ui()))));
+        for (int step = 0; step < walk.size(); ++step) {
+            const QString action = walk[step];
+            if (action == QLatin1String("Start")) {
+                expected = after(expected, RowOf["Start"]);
+                QString during;
                 ui().run([&] {
                     during = commandStates(ui());
                     ui().click("Fine");
                     return true;
                 });
-                expected = applyRow(duringExpected, "Fine");
-            } else if (event == QLatin1String("Start (dies out)")) {
+                QVERIFY2(during == expected, qPrintable(QStringLiteral("during the run: %1, expected %2")
+                                                            .arg(named(during), named(expected))));
+                QVERIFY2(walk.value(step + 1) == QLatin1String("Stop"), "a run in a walk ends with Stop");
+                ++step;  // "Stop", clicked inside the run
+                expected = after(expected, RowOf["Stop"]);
+            } else if (action == QLatin1String("Start, dies out")) {
                 ui().click("Start");
-                expected = applyRow(expected, "Start");
-            } else if (event == QLatin1String("zoom")) {
-                duringExpected = applyRow(expected, "zoom window opens");
-                ui().press(300, 150, Qt::RightButton);
-                during = commandStates(ui());
-                QVERIFY(window->zoomWindow()->isVisible());
-                QTest::mouseClick(window->zoomWindow()->findChild<QPushButton *>("Exit"), Qt::LeftButton);
-                expected = applyRow(duringExpected, "zoom window Exit");
+                QTRY_VERIFY(!window->isRunning());
+                expected = after(expected, RowOf["Start"]);
             } else {
-                ui().click(qPrintable(event));
-                expected = applyRow(expected, event);
+                QVERIFY2(act(action), qPrintable(action));
+                expected = after(expected, RowOf[action]);
             }
-            QVERIFY2(during == duringExpected,
-                     qPrintable(QStringLiteral("during %1: %2, expected %3").arg(event, during, duringExpected)));
-            QVERIFY2(commandStates(ui()) == expected,
-                     qPrintable(QStringLiteral("after %1: %2, expected %3")
-                                    .arg(event, commandStates(ui()), expected)));
+            QTRY_VERIFY2(commandStates(ui()) == expected,
+                         qPrintable(QStringLiteral("after %1: %2, expected %3")
+                                        .arg(walk[step], named(commandStates(ui())), named(expected))));
         }
         QVERIFY(markersFollowCells());
     }

@@ -1,5 +1,5 @@
 // F1: the list of every key of every window, against the shortcuts the
-// windows really have.
+// windows' commands really have.
 
 #include "Caric.h"
 #include "Espanso.h"
@@ -8,7 +8,7 @@
 #include "PopulationWindow.h"
 #include "Salva.h"
 
-#include <QShortcut>
+#include <QAction>
 #include <QtTest>
 
 namespace {
@@ -41,16 +41,29 @@ QStringList keysOf(const QStringList &lines)
 }
 
 // A shortcut as the list names it; a key typed with Shift or on the keypad
-// ("+" is Shift with "=" on most keyboards) is the key itself.
+// ("+" is Shift with "=" on most keyboards, a letter counts with or without
+// Shift) is the key itself, and Enter is the keypad's Return.
 QString nameOf(QKeySequence keys)
 {
     QKeyCombination combination = keys[0];
     Qt::KeyboardModifiers modifiers = combination.keyboardModifiers() & ~Qt::KeypadModifier;
-    const Qt::Key key = combination.key();
-    if (key < Qt::Key_A || key > Qt::Key_Z)
-        if (key < Qt::Key_Escape && key != Qt::Key_Space)
-            modifiers &= ~Qt::ShiftModifier;
+    const Qt::Key key = combination.key() == Qt::Key_Enter ? Qt::Key_Return : combination.key();
+    const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
+    if (letter ? modifiers == Qt::ShiftModifier : key < Qt::Key_Escape && key != Qt::Key_Space)
+        modifiers &= ~Qt::ShiftModifier;
     return QKeySequence(QKeyCombination(modifiers, key)).toString(QKeySequence::NativeText);
+}
+
+// The platform's other keys for paste and copy (Shift+Ins, Ctrl+Ins), which
+// the list leaves to the platform.
+bool platformsOtherKey(const QKeySequence &key)
+{
+    for (const QKeySequence::StandardKey standard : {QKeySequence::Paste, QKeySequence::Copy}) {
+        const QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+        if (keys.indexOf(key) > 0)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -80,6 +93,52 @@ private slots:
         QVERIFY(!keys->isVisible());
     }
 
+    // F1 opens the list from every window, and leaves that window as it was:
+    // the zoom window and the dialogs still hold the main window disabled. In
+    // the list itself F1 closes it again.
+    void f1OpensTheListFromEveryWindow_data()
+    {
+        QTest::addColumn<QString>("caption");
+        for (const char *caption : {"Espansione", "Load", "Salva", "Population", "Keys"})
+            QTest::newRow(caption) << caption;
+    }
+    void f1OpensTheListFromEveryWindow()
+    {
+        QFETCH(QString, caption);
+        Ondrel window;
+        MainWindowDriver ui{window};
+        QVERIFY(ui.showActive());
+        QWidget *opened = nullptr;
+        if (caption == QLatin1String("Espansione")) {
+            ui.click("Configura");
+            ui.openZoomAt(90, 90);
+            opened = window.zoomWindow();
+        } else if (caption == QLatin1String("Load")) {
+            ui.click("Carica");
+            opened = window.loadDialog();
+        } else if (caption == QLatin1String("Salva")) {
+            ui.click("Memo");
+            opened = window.saveDialog();
+        } else if (caption == QLatin1String("Population")) {
+            QTest::keyClick(&window, Qt::Key_G);
+            opened = window.populationWindow();
+        } else {
+            QTest::keyClick(&window, Qt::Key_F1);
+            opened = window.keysWindow();
+        }
+        QVERIFY(opened && opened->isVisible());
+        QApplication::setActiveWindow(opened);
+        QVERIFY(QTest::qWaitForWindowActive(opened));
+        const bool mainEnabled = window.isEnabled();
+
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == opened ? focus : opened, Qt::Key_F1);
+        const bool isTheList = caption == QLatin1String("Keys");
+        QCOMPARE(window.keysWindow()->isVisible(), !isTheList);
+        QCOMPARE(opened->isVisible(), !isTheList);
+        QCOMPARE(window.isEnabled(), mainEnabled);
+    }
+
     // Every shortcut every window has is in the list, under that window.
     void listsEveryShortcut()
     {
@@ -104,16 +163,21 @@ private slots:
         int shortcuts = 0;
         for (const auto &[caption, widget] : windows) {
             QVERIFY2(listed.contains(caption), qPrintable(caption));
-            const QStringList keys = keysOf(listed[caption]);
-            for (QShortcut *shortcut : widget->findChildren<QShortcut *>(Qt::FindDirectChildrenOnly)) {
-                const QString name = nameOf(shortcut->key());
-                QVERIFY2(keys.contains(name), qPrintable(caption + ": " + name + " not in " + keys.join(" | ")));
-                ++shortcuts;
+            for (QAction *command : widget->actions()) {
+                // The commands every window has (F1) are listed with the main window's.
+                const bool everyWindows = widget != &window && window.actions().contains(command);
+                const QStringList keys = keysOf(listed[everyWindows ? QStringLiteral("Ondrel") : caption]);
+                for (const QKeySequence &key : command->shortcuts()) {
+                    if (platformsOtherKey(key))
+                        continue;
+                    const QString name = nameOf(key);
+                    QVERIFY2(keys.contains(name), qPrintable(caption + ": " + name + " not in " + keys.join(" | ")));
+                    ++shortcuts;
+                }
             }
         }
         QVERIFY(shortcuts >= 20);
-        // The keys that build with patterns act without shortcuts of their
-        // own; each is listed under the main window.
+        // The keys that build with patterns are listed under the main window.
         for (const char *key : {"Ctrl+Shift+V", "X", "Y", ">", ".", "<", ",", "M", "S", "Ctrl+A", "Del",
                                 "Shift+Del", "Ctrl+X", "Ctrl+5"})
             QVERIFY2(keysOf(listed["Ondrel"]).contains(QLatin1String(key)), key);

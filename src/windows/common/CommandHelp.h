@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QString>
-#include <functional>
 #include <initializer_list>
 #include <span>
+#include <vector>
 
-class QKeySequence;
+class QAction;
+class QObject;
 class QWidget;
 
 // The help a window gives on its controls, a line a control: its shortcut and
@@ -16,21 +18,27 @@ struct CommandHelp {
     const char *tip;       // what it does, in English
 };
 
-// Gives every control of `table` its tooltip, the tip followed by the shortcut
-// ("Shortcut: Ctrl+O."), and makes each shortcut act, wherever the focus is in
-// `window`, as a click on its control: the control's click() slot, and only
-// while the control is enabled.
-void addCommandHelp(QWidget *window, std::span<const CommandHelp> table);
-inline void addCommandHelp(QWidget *window, std::initializer_list<CommandHelp> table)
-{
-    addCommandHelp(window, std::span<const CommandHelp>(table.begin(), table.size()));
-}
-
 // A key of a window that is not the shortcut of a control in its table: the
 // keys of a drawing surface, undo, the pace, a window's own Return and Esc.
 struct KeyHelp {
-    const char *keys;  // as the user reads them: "Ctrl+Shift+Z or Ctrl+Y"
+    // How the list of keys shows a command's keys.
+    enum Listed {
+        OnItsOwnLine,
+        WithTheLineAbove,  // its keys join the line above, which says what both do
+        InAnotherLine,     // another line tells of it
+    };
+    // With a command, its keys as QKeySequence::listFromString reads them,
+    // alternatives apart by "; " ("Ctrl+Shift+Z; Ctrl+Y"); without one, as the
+    // user reads them ("Arrows, Shift+arrows").
+    const char *keys;
     const char *what;
+    // The name of the command these keys give; none for the keys a window or
+    // a drawing surface handles itself.
+    const char *command = nullptr;
+    Listed listed = OnItsOwnLine;
+    // A command on the platform's keys for a standard one (Ctrl+V and its
+    // other keys for paste) takes them instead of `keys`; the list shows the first.
+    QKeySequence::StandardKey standard = QKeySequence::UnknownKey;
 };
 
 // Every key of a window, for the list of keys (F1): the shortcuts of its
@@ -42,10 +50,46 @@ struct WindowKeys {
     std::span<const KeyHelp> keys;
 };
 
-// A shortcut of `window` for a command that has no control of its own: it
-// runs `action` while `enabledWith` (the control the command belongs with)
-// is enabled. addCommandHelp makes its shortcuts with it.
-void addShortcut(QWidget *window, const QKeySequence &keys, QWidget *enabledWith, std::function<void()> action);
+// The commands of one window, a QAction each, made from its tables. A
+// control's command carries the control's shortcut and tooltip and its enabled
+// state: the control follows the command, and the command's shortcut clicks
+// the control. A key's command carries its keys and what it does; whoever does
+// it connects to its triggered(). A command's shortcut acts only while the
+// command is enabled, and only in a window it was added to that is active and
+// enabled.
+class WindowCommands {
+public:
+    WindowCommands(const WindowKeys &tables, QObject *owner);
+
+    // The command of a control, by the control's object name, or of keys, by
+    // its own name.
+    QAction *command(const char *name) const;
+
+    // Adds every command to `window`: its controls, which the table names,
+    // take their tooltips from their commands and follow their enabled state.
+    void attach(QWidget *window) const;
+
+    // The window's keys as its list shows them, in the tables' order: the
+    // shortcuts of its controls, then its other keys.
+    struct Line {
+        QString keys, what;
+    };
+    QString caption() const { return QString::fromUtf8(tables_.window); }
+    std::vector<Line> lines() const;
+
+private:
+    struct Entry {
+        QAction *command;  // null for the keys a window or a surface handles itself
+        const char *control;
+        const char *keys;
+        const char *what;
+        KeyHelp::Listed listed;
+        bool standard;  // on the platform's keys for a standard command
+    };
+
+    WindowKeys tables_;
+    std::vector<Entry> entries_;
+};
 
 // A name and a description for assistive technology, a line a control (or the
 // window itself); a null name or description keeps the one the control has.

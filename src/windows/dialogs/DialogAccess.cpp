@@ -52,7 +52,6 @@ void addLoadDialogHelp(QWidget *dialog)
     addAccessibleText(dialog, {
         {"File", "Files", "The pattern files (.lif, .rle and .cells) of the folder shown; Return or a double click on one loads it."},
     });
-    addCommandHelp(dialog, LoadCommands);
     // clang-format on
 }
 
@@ -64,7 +63,6 @@ void addSaveDialogHelp(QWidget *dialog)
         {"Text", nullptr, "Nome file (file name): the name to save under, without .lif, which is added; "
                           "Return saves."},
     });
-    addCommandHelp(dialog, SaveCommands);
     // clang-format on
 }
 

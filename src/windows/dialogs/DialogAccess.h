@@ -4,11 +4,12 @@
 
 class QWidget;
 
-// What assistive technology and the tooltips say of the controls of the load
-// and the save dialog. Called once the controls are made.
+// What assistive technology says of the controls of the load and the save
+// dialog, besides the tooltips their commands give them. Called once the
+// controls are made.
 void addLoadDialogHelp(QWidget *dialog);
 void addSaveDialogHelp(QWidget *dialog);
 
-// Every key of each dialog, for the list of keys.
+// The tables each dialog's commands and its list of keys are made from.
 WindowKeys loadDialogKeys();
 WindowKeys saveDialogKeys();

@@ -1,19 +1,25 @@
 #include "CommandStates.h"
 
+#include <QAction>
 #include <QWidget>
 
 namespace commands {
 
-void apply(const Widgets &widgets, Event event)
+void apply(const Targets &targets, Event event)
 {
     const Row &row = Table[event];
     for (int c = 0; c < ControlCount; ++c) {
         if (row[c] == keep)
             continue;
         const bool enabled = row[c] == on;
-        widgets.control[c]->setEnabled(enabled);
+        if (c == Surface)
+            targets.surface->setEnabled(enabled);
+        else if (c == Window)
+            targets.window->setEnabled(enabled);
+        else
+            targets.command[c]->setEnabled(enabled);
         if (c == Border)
-            widgets.secondOption->setEnabled(enabled);
+            targets.secondOption->setEnabled(enabled);
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include <array>
 
+class QAction;
 class QWidget;
 
 // Which commands of the main window can be used, as one table: a row for each
 // event that changes an enabled state, a column for each thing whose enabled
 // state it changes. Every handler applies its row; nothing else enables or
-// disables a command.
+// disables a command. The table sets the commands (QActions); their buttons
+// and options follow them.
 namespace commands {
 
 enum Control { Start, Stop, Step, Config, Clear, Save, Load, Exit, Border, Surface, Window, ControlCount };
@@ -52,12 +54,15 @@ constexpr std::array<Row, EventCount> Table = {{
 }};
 // clang-format on
 
-// The widgets of the columns; the border column is both option buttons.
-struct Widgets {
-    std::array<QWidget *, ControlCount> control{};
-    QWidget *secondOption = nullptr;
+// What the columns set: the commands of the buttons and the options (the
+// border column is both options' commands), the surface and the window.
+struct Targets {
+    std::array<QAction *, Surface> command{};
+    QAction *secondOption = nullptr;
+    QWidget *surface = nullptr;
+    QWidget *window = nullptr;
 };
 
-void apply(const Widgets &widgets, Event event);
+void apply(const Targets &targets, Event event);
 
 }  // namespace commands

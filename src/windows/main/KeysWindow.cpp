@@ -1,6 +1,5 @@
 #include "KeysWindow.h"
 
-#include <QKeySequence>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -8,27 +7,7 @@
 #include <QTextTable>
 #include <QVBoxLayout>
 
-namespace {
-
-struct Line {
-    QString keys, what;
-};
-
-std::vector<Line> linesOf(const WindowKeys &window)
-{
-    std::vector<Line> lines;
-    for (const CommandHelp &command : window.commands)
-        if (command.shortcut)
-            lines.push_back({QKeySequence(QString::fromLatin1(command.shortcut)).toString(QKeySequence::NativeText),
-                             QString::fromUtf8(command.tip)});
-    for (const KeyHelp &key : window.keys)
-        lines.push_back({QString::fromUtf8(key.keys), QString::fromUtf8(key.what)});
-    return lines;
-}
-
-}  // namespace
-
-KeysWindow::KeysWindow(QWidget *mainWindow, const std::vector<WindowKeys> &windows)
+KeysWindow::KeysWindow(QWidget *mainWindow, const std::vector<const WindowCommands *> &windows)
     : ToolWindow(mainWindow, QStringLiteral("Keys"))
 {
     setObjectName(QStringLiteral("Keys"));
@@ -41,11 +20,12 @@ KeysWindow::KeysWindow(QWidget *mainWindow, const std::vector<WindowKeys> &windo
 
     QString html = QStringLiteral("<style>td { padding: 2px 8px; } th { text-align: left; padding-top: 10px; }</style>");
     static const KeyHelp ownKeys[] = {{"Esc", "Closes this list."}};
-    std::vector<WindowKeys> all = windows;
-    all.push_back({"Keys", {}, ownKeys});
-    for (const WindowKeys &window : all) {
-        html += QStringLiteral("<h3>%1</h3><table>").arg(QString::fromUtf8(window.window).toHtmlEscaped());
-        for (const Line &line : linesOf(window))
+    const WindowCommands own({"Keys", {}, ownKeys}, this);
+    std::vector<const WindowCommands *> all = windows;
+    all.push_back(&own);
+    for (const WindowCommands *window : all) {
+        html += QStringLiteral("<h3>%1</h3><table>").arg(window->caption().toHtmlEscaped());
+        for (const WindowCommands::Line &line : window->lines())
             html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
                         .arg(line.keys.toHtmlEscaped(), line.what.toHtmlEscaped());
         html += QStringLiteral("</table>");

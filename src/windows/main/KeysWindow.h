@@ -7,13 +7,13 @@
 
 class QTextBrowser;
 
-// The list of every key of every window (F1), made from the tables the
-// windows make their shortcuts and tooltips from.
+// The list of every key of every window (F1), made from the windows'
+// commands, which carry their shortcuts and give the controls their tooltips.
 class KeysWindow : public ToolWindow {
     Q_OBJECT
 
 public:
-    KeysWindow(QWidget *mainWindow, const std::vector<WindowKeys> &windows);
+    KeysWindow(QWidget *mainWindow, const std::vector<const WindowCommands *> &windows);
 
     // The list as the window shows it: a line a key, "keys<TAB>what it does",
     // under a line with each window's caption.

@@ -33,44 +33,55 @@ const CommandHelp Commands[] = {
                             "Keyboard: Tab to the options, then an arrow key."},
 };
 
-// The keys besides the buttons' shortcuts; the window makes their shortcuts.
+// The keys besides the buttons' shortcuts: the commands they give, by name,
+// and the keys the universe's keyboard cursor takes itself. Letters count with
+// or without Shift, and every key from the keypad too.
+using L = KeyHelp;
 const KeyHelp Keys[] = {
     {"Arrows, Shift+arrows", "Universe: move the keyboard cursor by a cell, with Shift by ten cells."},
     {"Space",                "Universe: toggles the cell under the cursor."},
     {"Return, Menu",         "Universe: opens Espansione on the cell under the cursor."},
     {"Ctrl+Z",               "Undo: back to before the last step (a cell, the zoom window's OK, a load or "
-                             "paste, Clear, Ciclico/Aperto, Step, a whole run)."},
-    {"Ctrl+Shift+Z, Ctrl+Y", "Redo."},
-    {"-",                    "Runs slower: 1000, 300, 100, 30, 10, 3, 1 generations per second."},
-    {"+, =",                 "Runs faster, up to as fast as possible, then fast forward (the universe shown "
-                             "once a screen refresh)."},
+                             "paste, Clear, Ciclico/Aperto, Step, a whole run).", "undo"},
+    {"Ctrl+Shift+Z; Ctrl+Y", "Redo.", "redo"},
+    {"-; Num+-",             "Runs slower: 1000, 300, 100, 30, 10, 3, 1 generations per second.", "slower"},
+    // "+" is typed with Shift on most keyboards, and both keys are on the keypad too.
+    {"+; Shift++; Num++; =", "Runs faster, up to as fast as possible, then fast forward (the universe shown "
+                             "once a screen refresh).", "faster"},
     {"Ctrl+V",               "Pastes a pattern copied from another program, or a pattern file copied in a "
-                             "file manager, while Load can be clicked."},
-    {"Ctrl+C",               "Copies the live cells as RLE, while Save can be clicked."},
+                             "file manager, while Load can be clicked.", "paste", L::OnItsOwnLine, QKeySequence::Paste},
+    {"Ctrl+C",               "Copies the live cells as RLE, while Save can be clicked.", "copy", L::OnItsOwnLine,
+                             QKeySequence::Copy},
     {"I",                    "Says what the pattern becomes, without changing the universe, while the "
-                             "universe takes presses or after a run."},
-    {"Ctrl+Shift+C",         "Copies a picture of the universe, 3 pixels a cell, as a PNG."},
+                             "universe takes presses or after a run.", "identify"},
+    {"Ctrl+Shift+C",         "Copies a picture of the universe, 3 pixels a cell, as a PNG.", "copyPicture"},
     {"Ctrl+E",               "Exports the universe as a PNG picture, or as an animated GIF of this "
-                             "generation and the next ones (100 unless told)."},
+                             "generation and the next ones (100 unless told).", "exportPicture"},
     {"G",                    "Opens and closes the Population window, the live cells of every generation "
-                             "since the universe was last changed other than by Step or a run."},
-    {"F1",                   "Opens this list of keys."},
+                             "since the universe was last changed other than by Step or a run.", "population"},
+    {"F1",                   "Opens this list of keys.", "keys"},
     {"Ctrl+Shift+V",         "Building: pastes the clipboard's pattern into the universe; a preview follows "
-                             "the pointer or the keyboard cursor, its top-left on that cell."},
-    {"X, Y",                 "Building: flips the preview, or the selection, left to right / top to bottom."},
-    {">, ., <, ,",          "Building: turns the preview, or the selection, a quarter clockwise (> or .) or "
-                             "anticlockwise (< or ,)."},
-    {"M",                    "Building: the preview's next mode, Or, Copy, Xor, shown in the title."},
-    {"Space, Return",        "Building: places the preview (a left click too); Esc or another button cancels it."},
-    {"S",                    "Building: switches between drawing and selecting; while selecting, drag a "
-                             "rectangle, or Space at one corner and Space at the other."},
-    {"Ctrl+A",               "Building: selects the smallest rectangle that holds every live cell."},
-    {"Esc",                  "Building: removes the selection (during a run Esc is Stop)."},
-    {"Del, Shift+Del",       "Building: clears the selection / everything outside it."},
+                             "the pointer or the keyboard cursor, its top-left on that cell.", "pasteAtCell"},
+    {"X; Shift+X",           "Building: flips the preview, or the selection, left to right / top to bottom.",
+                             "flipLeftRight"},
+    {"Y; Shift+Y",           nullptr, "flipTopBottom", L::WithTheLineAbove},
+    {">; Shift+>; .; Num+.", "Building: turns the preview, or the selection, a quarter clockwise (> or .) or "
+                             "anticlockwise (< or ,).", "turnClockwise"},
+    {"<; Shift+<; ,; Num+,", nullptr, "turnAnticlockwise", L::WithTheLineAbove},
+    {"M; Shift+M",           "Building: the preview's next mode, Or, Copy, Xor, shown in the title.", "nextMode"},
+    {"Space; Return; Enter; Num+Enter",
+                             "Building: places the preview (a left click too); Esc or another button cancels it.",
+                             "place"},
+    {"S; Shift+S",           "Building: switches between drawing and selecting; while selecting, drag a "
+                             "rectangle, or Space at one corner and Space at the other.", "selecting"},
+    {"Ctrl+A",               "Building: selects the smallest rectangle that holds every live cell.", "selectLive"},
+    {"Esc",                  "Building: removes the selection (during a run Esc is Stop).", "unselect"},
+    {"Del; Num+Del",         "Building: clears the selection / everything outside it.", "clearSelection"},
+    {"Shift+Del; Shift+Num+Del", nullptr, "clearAround", L::WithTheLineAbove},
     {"Ctrl+X",               "Building: copies the selection as RLE with its place and clears it; Ctrl+C "
-                             "copies it."},
-    {"Ctrl+5",               "Building: fills the selection at random, half of its cells live (with no "
-                             "selection, the whole universe inside the frame)."},
+                             "copies it.", "cut"},
+    {"Ctrl+5; Ctrl+Num+5",   "Building: fills the selection at random, half of its cells live (with no "
+                             "selection, the whole universe inside the frame).", "fill"},
 };
 // clang-format on
 
@@ -78,7 +89,6 @@ const KeyHelp Keys[] = {
 
 void addMainWindowHelp(QWidget *window)
 {
-    addCommandHelp(window, Commands);
     // clang-format off
     addAccessibleText(window, {
         {"Sfondo",     "Universe", CyclicUniverse},

@@ -4,9 +4,9 @@
 
 class QWidget;
 
-// The main window's shortcuts, and what assistive technology and the tooltips
-// say of its controls. Called once the controls are made.
+// What assistive technology says of the main window's controls, besides the
+// tooltips their commands give them. Called once the controls are made.
 void addMainWindowHelp(QWidget *window);
 
-// Every key of the main window, for the list of keys.
+// The tables the main window's commands and its list of keys are made from.
 WindowKeys mainWindowKeys();

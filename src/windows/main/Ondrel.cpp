@@ -21,6 +21,7 @@
 #include "WindowAccessible.h"
 #include "X11Window.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -31,7 +32,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QShortcut>
 #include <algorithm>
 #include <bit>
 
@@ -71,7 +71,12 @@ private:
 };
 
 Ondrel::Ondrel()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      mainCommands_(mainWindowKeys(), this),
+      zoomCommands_(zoomWindowKeys(), this),
+      loadCommands_(loadDialogKeys(), this),
+      saveCommands_(saveDialogKeys(), this),
+      populationCommands_(populationWindowKeys(), this)
 {
     installWindowRoles();
     setObjectName(QStringLiteral("Ondrel"));
@@ -82,9 +87,15 @@ Ondrel::Ondrel()
     buildSurface();
     buildCommands();
     buildOptions();
-    commandWidgets_.control = {start_, stop_, step_, config_, clear_, save_, load_, exit_,
-                               border_[0], surface_, this};
-    commandWidgets_.secondOption = border_[1];
+    mainCommands_.attach(this);
+    for (int c = 0; c < commands::Surface; ++c) {
+        static const char *const controls[] = {"Start", "Fine", "Passo", "Configura", "Cancella",
+                                               "Memo", "Carica", "Esci", "Bordo0"};
+        commandTargets_.command[c] = mainCommands_.command(controls[c]);
+    }
+    commandTargets_.secondOption = mainCommands_.command("Bordo1");
+    commandTargets_.surface = surface_;
+    commandTargets_.window = this;
     apply(commands::StartUp);
     buildReadOuts();
     connectCommands();
@@ -185,37 +196,60 @@ void Ondrel::connectCommands()
     connect(&run_, &RunLoop::rateChanged, this, [this] { generationCounter_->showDetails(run_.rateText()); });
 }
 
-// Ctrl+V, Ctrl+C and the drops come with the pattern inbox.
+// The commands without a control of their own. Ctrl+V, Ctrl+C and the drops
+// come with the pattern inbox; the tools connect their own.
 void Ondrel::addShortcuts()
 {
     inboxHost_ = std::make_unique<InboxHost>(*this);
     inbox_ = std::make_unique<PatternInbox>(*inboxHost_);
     toolsHost_ = std::make_unique<ToolsHost>(*this);
     tools_ = std::make_unique<UniverseTools>(*toolsHost_, *surface_, universe_, UniverseView::Pitch);
-    const auto shortcut = [this](const QKeySequence &keys, auto slot) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
+    tools_->connectCommands(mainCommands_);
+    const auto onCommand = [this](const char *name, auto slot) {
+        connect(mainCommands_.command(name), &QAction::triggered, this, slot);
     };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &Ondrel::undo);
-    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &Ondrel::redo);
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), &Ondrel::redo);
-    // "+" is typed with Shift on most keyboards, and both keys are on the keypad too.
-    for (const QKeyCombination slower : {Qt::Key_Minus | Qt::NoModifier, Qt::Key_Minus | Qt::KeypadModifier})
-        shortcut(QKeySequence(slower), &Ondrel::slower);
-    for (const QKeyCombination faster : {Qt::Key_Plus | Qt::NoModifier, Qt::Key_Plus | Qt::ShiftModifier,
-                                         Qt::Key_Plus | Qt::KeypadModifier, Qt::Key_Equal | Qt::NoModifier})
-        shortcut(QKeySequence(faster), &Ondrel::faster);
+    onCommand("undo", &Ondrel::undo);
+    onCommand("redo", &Ondrel::redo);
+    onCommand("slower", &Ondrel::slower);
+    onCommand("faster", &Ondrel::faster);
+    onCommand("paste", [this] { inbox_->paste(); });
+    onCommand("copy", [this] {
+        if (!tools_->copySelection())
+            inbox_->copy();
+    });
     identify_ = new IdentifyCommand(this);
-    addShortcut(this, QKeySequence(Qt::Key_I), this, [this] { identifyPattern(); });
-    shortcut(QKeySequence(Qt::Key_F1), [this] { keysWindow()->toggle(); });
-    shortcut(QKeySequence(Qt::Key_G), [this] { populationWindow()->toggle(); });
+    onCommand("identify", &Ondrel::identifyPattern);
+    onCommand("keys", [this] { keysWindow()->toggle(); });
+    onCommand("population", [this] { populationWindow()->toggle(); });
     pictures_ = new PictureExport(this);
     const auto colours = [this] { return picture::Colours{surface_->background(), universe_.Color()}; };
-    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
-             [this, colours] { pictures_->copyPicture(universe_.state().cells, universe_.Orlo(), colours()); });
-    addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_E), this, [this, colours] {
+    onCommand("copyPicture",
+              [this, colours] { pictures_->copyPicture(universe_.state().cells, universe_.Orlo(), colours()); });
+    onCommand("exportPicture", [this, colours] {
         if (!run_.isRunning())
             pictures_->exportPicture(universe_.state().cells, universe_.Orlo(), colours());
     });
+
+    // A paste while "Load" can be clicked; a copy while "Save" can, or a selection can be copied.
+    QAction *load = mainCommands_.command("Carica");
+    QAction *paste = mainCommands_.command("paste");
+    paste->setEnabled(load->isEnabled());
+    connect(load, &QAction::enabledChanged, paste, &QAction::setEnabled);
+    connect(mainCommands_.command("Memo"), &QAction::enabledChanged, this, &Ondrel::updateCopy);
+    connect(tools_.get(), &UniverseTools::commandsChanged, this, &Ondrel::updateCopy);
+    updateCopy();
+}
+
+void Ondrel::updateCopy()
+{
+    mainCommands_.command("copy")->setEnabled(mainCommands_.command("Memo")->isEnabled()
+                                              || tools_->canCopySelection());
+}
+
+// F1 in every window.
+void Ondrel::addEveryWindowsCommands(QWidget *window)
+{
+    window->addAction(mainCommands_.command("keys"));
 }
 
 Ondrel::~Ondrel() = default;
@@ -236,8 +270,11 @@ void Ondrel::startUp()
 
 Espanso *Ondrel::zoomWindow()
 {
-    if (!zoomWindow_)
+    if (!zoomWindow_) {
         zoomWindow_ = std::make_unique<Espanso>(*this);
+        zoomCommands_.attach(zoomWindow_.get());
+        addEveryWindowsCommands(zoomWindow_.get());
+    }
     return zoomWindow_.get();
 }
 
@@ -308,16 +345,22 @@ void Ondrel::clearClicked()
 void Ondrel::loadClicked()
 {
     apply(commands::LoadClicked);
-    if (!loadDialog_)
+    if (!loadDialog_) {
         loadDialog_ = std::make_unique<Caric>(*this);
+        loadCommands_.attach(loadDialog_.get());
+        addEveryWindowsCommands(loadDialog_.get());
+    }
     loadDialog_->show();
 }
 
 void Ondrel::saveClicked()
 {
     apply(commands::SaveClicked);
-    if (!saveDialog_)
+    if (!saveDialog_) {
         saveDialog_ = std::make_unique<Salva>(*this);
+        saveCommands_.attach(saveDialog_.get());
+        addEveryWindowsCommands(saveDialog_.get());
+    }
     saveDialog_->show();
 }
 
@@ -456,16 +499,18 @@ void Ondrel::showRestored()
 
 KeysWindow *Ondrel::keysWindow()
 {
-    if (!keys_)
-        keys_ = std::make_unique<KeysWindow>(
-            this, std::vector<WindowKeys>{mainWindowKeys(), zoomWindowKeys(), loadDialogKeys(), saveDialogKeys(),
-                                          populationWindowKeys()});
+    if (!keys_) {
+        keys_ = std::make_unique<KeysWindow>(this, std::vector<const WindowCommands *>{
+                                                       &mainCommands_, &zoomCommands_, &loadCommands_,
+                                                       &saveCommands_, &populationCommands_});
+        addEveryWindowsCommands(keys_.get());
+    }
     return keys_.get();
 }
 
 PopulationWindow *Ondrel::populationWindow()
 {
-    if (!populationWindow_)
+    if (!populationWindow_) {
         populationWindow_ = std::make_unique<PopulationWindow>(this, population_, [this] {
             int live = 0;
             for (const auto &words : universe_.state().cells.w)
@@ -473,6 +518,9 @@ PopulationWindow *Ondrel::populationWindow()
                     live += std::popcount(word);
             return live;
         });
+        populationWindow_->connectCommands(populationCommands_);
+        addEveryWindowsCommands(populationWindow_.get());
+    }
     return populationWindow_.get();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandHelp.h"
 #include "CommandStates.h"
 #include "CounterReadOut.h"
 #include "EditableUniverse.h"
@@ -134,7 +135,10 @@ private:
     void startUp();
 
     void paceChanged();
-    void apply(commands::Event event) { commands::apply(commandWidgets_, event); }
+    void apply(commands::Event event) { commands::apply(commandTargets_, event); }
+    // The commands every window has (F1), added to a window made later.
+    void addEveryWindowsCommands(QWidget *window);
+    void updateCopy();
     // The counters' texts; with details, their exact numbers for the tooltip too.
     void showRestored();
     void showCounters(bool details = true);
@@ -151,7 +155,14 @@ private:
     QRadioButton *border_[2];
     QButtonGroup *borderGroup_;
     QLineEdit *pointerX_, *pointerY_;  // the cell under the pointer
-    commands::Widgets commandWidgets_;
+    // The commands of each window, made from their tables; the dialogs' and
+    // the other windows' are attached to them when they are made.
+    WindowCommands mainCommands_;
+    WindowCommands zoomCommands_;
+    WindowCommands loadCommands_;
+    WindowCommands saveCommands_;
+    WindowCommands populationCommands_;
+    commands::Targets commandTargets_;
     std::optional<CounterReadOut> liveCounter_;
     std::optional<CounterReadOut> generationCounter_;
     int xe_ = 0;

@@ -14,7 +14,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QShortcut>
 #include <QStringDecoder>
 #include <QUrl>
 #include <QWidget>
@@ -119,10 +118,6 @@ SelectionTransfer PatternInbox::fetchOffered(const QByteArray &selection, const 
 PatternInbox::PatternInbox(Host &host) : QObject(host.window()), host_(host)
 {
     QWidget &window = *host.window();
-    auto *paste = new QShortcut(QKeySequence::Paste, &window);
-    connect(paste, &QShortcut::activated, this, &PatternInbox::paste);
-    auto *copy = new QShortcut(QKeySequence::Copy, &window);
-    connect(copy, &QShortcut::activated, this, &PatternInbox::copy);
     window.setAcceptDrops(true);
     window.installEventFilter(this);
 }

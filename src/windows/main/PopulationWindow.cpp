@@ -3,6 +3,7 @@
 #include "Controls.h"
 #include "PatternTransfer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,9 +23,10 @@ namespace {
 
 // clang-format off
 const KeyHelp Keys[] = {
-    {"Ctrl+C", "Copies the data as CSV (generation,cells, a line a generation), with the plot as a picture."},
-    {"Ctrl+S", "Saves the data as a CSV file."},
-    {"G, Esc", "Closes the window."},
+    {"Ctrl+C", "Copies the data as CSV (generation,cells, a line a generation), with the plot as a picture.",
+     "copyData"},
+    {"Ctrl+S", "Saves the data as a CSV file.", "saveData"},
+    {"G; Esc", "Closes the window.", "close"},
 };
 // clang-format on
 
@@ -221,13 +222,14 @@ PopulationWindow::PopulationWindow(QWidget *mainWindow, const universe::Populati
 
     follow_ = new QTimer(this);
     connect(follow_, &QTimer::timeout, this, &PopulationWindow::follow);
+}
 
-    const auto shortcut = [this](const QKeySequence &keys, auto action) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
-    };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_C), &PopulationWindow::copyData);
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), &PopulationWindow::saveData);
-    shortcut(QKeySequence(Qt::Key_G), &PopulationWindow::hide);
+void PopulationWindow::connectCommands(const WindowCommands &commands)
+{
+    commands.attach(this);
+    connect(commands.command("copyData"), &QAction::triggered, this, &PopulationWindow::copyData);
+    connect(commands.command("saveData"), &QAction::triggered, this, &PopulationWindow::saveData);
+    connect(commands.command("close"), &QAction::triggered, this, &PopulationWindow::hide);
 }
 
 PopulationWindow::~PopulationWindow() = default;

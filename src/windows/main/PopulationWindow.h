@@ -31,6 +31,9 @@ public:
     QImage plotImage() const;
     void copyData();
     void saveData();
+    // Its commands, made from populationWindowKeys(): Ctrl+C, Ctrl+S, and G
+    // or Esc to close it.
+    void connectCommands(const WindowCommands &commands);
 
     QWidget *plot() const;
     // The value under the pointer, as the window shows it.
@@ -56,5 +59,5 @@ private:
     QPointer<QFileDialog> saveDialog_;
 };
 
-// Every key of the Population window, for the list of keys.
+// The tables the Population window's commands and its list of keys are made from.
 WindowKeys populationWindowKeys();

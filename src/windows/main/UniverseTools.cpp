@@ -6,11 +6,14 @@
 #include "PatternTransfer.h"
 #include "Surface.h"
 #include "EditableUniverse.h"
+#include "CommandHelp.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScopeGuard>
 
 using universe::Turn;
 
@@ -26,7 +29,7 @@ UniverseTools::UniverseTools(Host &host, Surface &surface, universe::Universe &u
 {
     connect(&surface, &Surface::moved, this, &UniverseTools::moved);
     connect(&surface, &Surface::released, this, [this](Qt::MouseButton button) { released(button); });
-    qApp->installEventFilter(this);
+    surface.installEventFilter(this);
 }
 
 QString UniverseTools::title() const
@@ -43,6 +46,7 @@ QPoint UniverseTools::cellOf(QPointF position) const
 
 bool UniverseTools::pressed(Qt::MouseButton button, QPoint cell)
 {
+    const auto updated = qScopeGuard([this] { updateCommands(); });
     if (preview_.active()) {
         if (button == Qt::LeftButton) {
             preview_.moveTo(cell);
@@ -73,128 +77,146 @@ void UniverseTools::released(Qt::MouseButton button)
         selection_.endMarking();
 }
 
-// Keys while the universe takes presses. Letters count with or without Shift,
-// as do ">" and "<", which most keyboards type with it.
-bool UniverseTools::key(const QKeyEvent &event, QObject *receiver, bool act)
+bool UniverseTools::usable() const
 {
-    if (!surface_.isEnabled())
-        return false;
-    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
-    const bool plain = mods == Qt::NoModifier;
-    const bool typed = plain || mods == Qt::ShiftModifier;
-    const int k = event.key();
-    const auto turnKey = [&]() -> std::optional<Turn> {
-        if (!typed)
-            return std::nullopt;
-        switch (k) {
-        case Qt::Key_X:
-            return Turn::FlipLeftRight;
-        case Qt::Key_Y:
-            return Turn::FlipTopBottom;
-        case Qt::Key_Greater:
-        case Qt::Key_Period:
-            return Turn::Clockwise;
-        case Qt::Key_Less:
-        case Qt::Key_Comma:
-            return Turn::Anticlockwise;
-        default:
-            return std::nullopt;
-        }
-    };
-    const auto run = [act](auto &&action) {
-        if (act)
-            action();
-        return true;
-    };
-
-    if (k == Qt::Key_V && mods == (Qt::ControlModifier | Qt::ShiftModifier))
-        return run([&] { startPaste(); });
-    if (preview_.active()) {
-        if (const auto turn = turnKey())
-            return run([&] { preview_.turn(*turn); });
-        if (k == Qt::Key_M && typed)
-            return run([&] {
-                preview_.nextMode();
-                host_.toolsChanged();
-            });
-        if ((k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) && plain)
-            return run([&] {
-                if (!event.isAutoRepeat())
-                    place();
-            });
-        if (k == Qt::Key_Escape && plain)
-            return run([&] { endPaste(); });
-        return false;
-    }
-
-    if (k == Qt::Key_S && typed)
-        return run([&] { toggleSelecting(); });
-    if (k == Qt::Key_A && mods == Qt::ControlModifier)
-        return run([&] { selectLive(); });
-    if (k == Qt::Key_5 && mods == Qt::ControlModifier)
-        return run([&] { fill(); });
-    // The keyboard's corners, at the cursor of the focused surface.
-    if (selection_.selecting() && receiver == &surface_ && k == Qt::Key_Space && plain && surface_.keyboardCursor())
-        return run([&] {
-            if (event.isAutoRepeat())
-                return;
-            const QPoint cell = surface_.keyboardCursor()->cell();
-            if (selection_.marking()) {
-                selection_.markTo(cell);
-                selection_.endMarking();
-            } else {
-                selection_.markFrom(cell);
-            }
-        });
-
-    const std::optional<universe::CellRect> rect = selection_.rect();
-    if (!rect)
-        return false;
-    const int orlo = universe_.Orlo();
-    const universe::Bits cells = universe_.state().cells;
-    if (const auto turn = turnKey())
-        return run([&] { turnSelection(*turn); });
-    if (k == Qt::Key_Delete && plain)
-        return run([&] { change(universe::cleared(cells, orlo, *rect)); });
-    if (k == Qt::Key_Delete && mods == Qt::ShiftModifier)
-        return run([&] { change(universe::clearedAround(cells, orlo, *rect)); });
-    if (k == Qt::Key_C && mods == Qt::ControlModifier)
-        return run([&] { copySelection(); });
-    if (k == Qt::Key_X && mods == Qt::ControlModifier)
-        return run([&] {
-            copySelection();
-            change(universe::cleared(cells, orlo, *rect));
-        });
-    if (k == Qt::Key_Escape && plain)
-        return run([&] { selection_.set(std::nullopt); });
-    return false;
+    return surface_.isEnabled();
 }
 
-// A key the tools use is claimed at the shortcut stage, so that no shortcut of
-// the window takes it, and then done as it arrives. Only keys meant for the
-// window of the universe count.
+bool UniverseTools::previewing() const
+{
+    return usable() && preview_.active();
+}
+
+bool UniverseTools::building() const
+{
+    return usable() && !preview_.active();
+}
+
+bool UniverseTools::turnable() const
+{
+    return usable() && (preview_.active() || selection_.rect());
+}
+
+bool UniverseTools::selected() const
+{
+    return building() && selection_.rect();
+}
+
+// Letters count with or without Shift, as do ">" and "<", which most
+// keyboards type with it; the window's table gives each command its keys.
+void UniverseTools::connectCommands(const WindowCommands &commands)
+{
+    const auto connectCommand = [&](const char *name, bool (UniverseTools::*hasUse)() const, auto action) {
+        QAction *command = commands.command(name);
+        commands_.emplace_back(command, hasUse);
+        connect(command, &QAction::triggered, this, [this, action] {
+            action();
+            updateCommands();
+        });
+    };
+    connectCommand("pasteAtCell", &UniverseTools::usable, [this] { startPaste(); });
+    connectCommand("flipLeftRight", &UniverseTools::turnable, [this] { turn(Turn::FlipLeftRight); });
+    connectCommand("flipTopBottom", &UniverseTools::turnable, [this] { turn(Turn::FlipTopBottom); });
+    connectCommand("turnClockwise", &UniverseTools::turnable, [this] { turn(Turn::Clockwise); });
+    connectCommand("turnAnticlockwise", &UniverseTools::turnable, [this] { turn(Turn::Anticlockwise); });
+    connectCommand("nextMode", &UniverseTools::previewing, [this] {
+        preview_.nextMode();
+        host_.toolsChanged();
+    });
+    connectCommand("place", &UniverseTools::previewing, [this] { place(); });
+    // A held key places the preview once.
+    commands.command("place")->setAutoRepeat(false);
+    connectCommand("selecting", &UniverseTools::building, [this] { toggleSelecting(); });
+    connectCommand("selectLive", &UniverseTools::building, [this] { selectLive(); });
+    connectCommand("fill", &UniverseTools::building, [this] { fill(); });
+    connectCommand("unselect", &UniverseTools::turnable, [this] { unselect(); });
+    connectCommand("clearSelection", &UniverseTools::selected, [this] { clearSelection(true); });
+    connectCommand("clearAround", &UniverseTools::selected, [this] { clearSelection(false); });
+    connectCommand("cut", &UniverseTools::selected, [this] { cut(); });
+    updateCommands();
+}
+
+void UniverseTools::updateCommands()
+{
+    for (const auto &[command, hasUse] : commands_)
+        command->setEnabled((this->*hasUse)());
+    emit commandsChanged();
+}
+
+bool UniverseTools::canCopySelection() const
+{
+    return selected();
+}
+
+void UniverseTools::turn(Turn turn)
+{
+    if (preview_.active())
+        preview_.turn(turn);
+    else
+        turnSelection(turn);
+}
+
+// Escape ends the preview, or else removes the selection.
+void UniverseTools::unselect()
+{
+    if (preview_.active())
+        endPaste();
+    else
+        selection_.set(std::nullopt);
+}
+
+void UniverseTools::clearSelection(bool inside)
+{
+    const universe::CellRect rect = *selection_.rect();
+    const universe::Bits cells = universe_.state().cells;
+    change(inside ? universe::cleared(cells, universe_.Orlo(), rect)
+                  : universe::clearedAround(cells, universe_.Orlo(), rect));
+}
+
+void UniverseTools::cut()
+{
+    copySelection();
+    clearSelection(true);
+}
+
+// The keyboard's corners, at the cursor of the focused surface.
+bool UniverseTools::markCorner(const QKeyEvent &event)
+{
+    const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!building() || !selection_.selecting() || event.key() != Qt::Key_Space || !plain || !surface_.keyboardCursor())
+        return false;
+    if (event.isAutoRepeat())
+        return true;
+    const QPoint cell = surface_.keyboardCursor()->cell();
+    if (selection_.marking()) {
+        selection_.markTo(cell);
+        selection_.endMarking();
+    } else {
+        selection_.markFrom(cell);
+    }
+    updateCommands();
+    return true;
+}
+
+// Space at the keyboard cursor is taken before the surface presses the cell
+// with it; a run or another window, which disable the surface, ends the
+// preview and the marking of a corner.
 bool UniverseTools::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched != &surface_)
+        return QObject::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress: {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || widget->window() != host_.window())
-            break;
-        auto *keyEvent = static_cast<QKeyEvent *>(event);
-        const bool press = event->type() == QEvent::KeyPress;
-        if (!key(*keyEvent, watched, press))
-            break;
-        event->accept();
-        return true;
-    }
+    case QEvent::KeyPress:
+        if (markCorner(*static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
     case QEvent::EnabledChange:
-        // A run or another window ends the preview and the marking of a corner.
-        if (watched == &surface_ && !surface_.isEnabled()) {
+        if (!surface_.isEnabled()) {
             selection_.endMarking();
             if (preview_.active())
                 endPaste();
         }
+        updateCommands();
         break;
     default:
         break;
@@ -256,13 +278,16 @@ void UniverseTools::turnSelection(Turn turn)
     change(cells);
 }
 
-void UniverseTools::copySelection()
+bool UniverseTools::copySelection()
 {
+    if (!selected())
+        return false;
     const universe::CellRect rect = *selection_.rect();
     const std::string rle = pattern::formatRle(0, universe::Last, universe::Last / 2, [&](int x, int y) {
         return rect.contains(x, y) && universe_.Grid(x, y);
     });
     QApplication::clipboard()->setText(QString::fromStdString(rle));
+    return true;
 }
 
 // The selection, or the whole universe inside the open universe's frame.

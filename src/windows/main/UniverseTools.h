@@ -8,10 +8,14 @@
 #include <QPoint>
 #include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 
+class QAction;
 class QKeyEvent;
 class QWidget;
 class Surface;
+class WindowCommands;
 namespace universe {
 class EditableUniverse;
 }
@@ -22,16 +26,17 @@ class EditableUniverse;
 // (Ctrl+5). They work while the universe takes presses; each change is one
 // step of the history, and none changes what the commands can do.
 //
-// The keys are taken before the window's shortcuts and its focused control
-// see them, and only while they have a use: with no preview and no selection
-// Escape stays "Stop" and Ctrl+C copies the whole universe.
+// Its keys are commands of the main window (QActions, made from the window's
+// table), each enabled only while it has a use: with no preview and no
+// selection Escape stays "Stop" and Ctrl+C copies the whole universe. Space at
+// the keyboard cursor, which marks a selection's corners, stays the surface's.
 class UniverseTools : public QObject {
     Q_OBJECT
 
 public:
     class Host {
     public:
-        virtual QWidget *window() = 0;  // its keys; the messages
+        virtual QWidget *window() = 0;  // the messages
         virtual universe::EditableUniverse &editableUniverse() = 0;  // a step of the history
         // The clipboard's pattern text as Ctrl+V takes it; none when it was
         // refused, which the host has said.
@@ -43,20 +48,39 @@ public:
 
     UniverseTools(Host &host, Surface &surface, universe::Universe &universe, int pitch);
 
+    // Connects the tools to their commands in the window's commands.
+    void connectCommands(const WindowCommands &commands);
+
     // A press on a cell of the universe; true when it was the tools' own.
     bool pressed(Qt::MouseButton button, QPoint cell);
+
+    // Ctrl+C with a selection: copies it as RLE; false when there is none to copy.
+    bool copySelection();
+    bool canCopySelection() const;
 
     // What the title shows of the tools: "paste (or)", "select" or nothing.
     QString title() const;
     const PastePreview &preview() const { return preview_; }
     const Selection &selection() const { return selection_; }
 
+signals:
+    // Which of the tools' commands can be used has changed.
+    void commandsChanged();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Does what the key asks, or with act false only says whether it would.
-    bool key(const QKeyEvent &event, QObject *receiver, bool act);
+    // When the commands have a use: the universe takes presses, and then...
+    bool usable() const;
+    bool previewing() const;     // ... a preview is shown
+    bool building() const;       // ... no preview is
+    bool turnable() const;       // ... a preview or a selection is
+    bool selected() const;       // ... no preview but a selection is
+    // Space at the keyboard cursor while selecting: a corner of the selection.
+    bool markCorner(const QKeyEvent &event);
+    // Enables each command while it has a use.
+    void updateCommands();
     void moved(QPointF position);
     void released(Qt::MouseButton button);
 
@@ -65,8 +89,11 @@ private:
     void endPaste();
     void toggleSelecting();
     void selectLive();
+    void turn(universe::Turn turn);
+    void unselect();
     void turnSelection(universe::Turn turn);
-    void copySelection();
+    void clearSelection(bool inside);
+    void cut();
     void fill();
     // One step of the history, when the cells change at all.
     void change(const universe::Bits &cells);
@@ -80,4 +107,5 @@ private:
     Selection selection_;
     QPoint lastCell_;  // under the pointer or the keyboard cursor, whichever moved last
     std::mt19937_64 random_{std::random_device{}()};
+    std::vector<std::pair<QAction *, bool (UniverseTools::*)() const>> commands_;  // and when each has a use
 };

@@ -44,7 +44,6 @@ const KeyHelp Keys[] = {
 
 void addZoomWindowHelp(QWidget *window)
 {
-    addCommandHelp(window, Commands);
     // clang-format off
     addAccessibleText(window, {
         {"Espanso",  nullptr,       "Espansione (magnification): the magnified editor of 25 x 25 cells "

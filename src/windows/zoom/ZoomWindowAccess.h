@@ -4,9 +4,9 @@
 
 class QWidget;
 
-// The zoom window's shortcuts, and what assistive technology and the tooltips
-// say of its controls. Called once the controls are made.
+// What assistive technology says of the zoom window's controls, besides the
+// tooltips their commands give them. Called once the controls are made.
 void addZoomWindowHelp(QWidget *window);
 
-// Every key of the zoom window, for the list of keys.
+// The tables the zoom window's commands and its list of keys are made from.
 WindowKeys zoomWindowKeys();
