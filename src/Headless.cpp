@@ -2,8 +2,8 @@
 
 #include "Identify.h"
 #include "Legibility.h"
+#include "PatternDocument.h"
 #include "PatternTransfer.h"
-#include "EditableUniverse.h"
 #include "FileName.h"
 #include "UniversePicture.h"
 
@@ -12,31 +12,11 @@
 
 namespace {
 
-// The universe as the main window holds it, with nothing to draw and no
-// undo to keep.
-class Universe final : public universe::EditableUniverse, universe::MarkerSink {
-public:
-    explicit Universe(bool open)
-    {
-        universe_.InitUniverse();
-        universe_.SetBorderMode(open ? 1 : 0);
-    }
-
-    universe::Universe &engine() { return universe_; }
-
-    int Orlo() const override { return universe_.Orlo(); }
-    universe::Rgb Color() const override { return universe_.Color(); }
-    bool isLive(int x, int y) const override { return universe_.Grid(x, y); }
-    bool markerShown(int x, int y) const override { return universe_.markerShown(x, y); }
-    void CopiaEspanso(bool flag, int x, int y) override { universe_.CopiaEspanso(flag, x, y); }
-    void willChange() override {}
-
-private:
+// The document as the main window holds it, with nothing to draw.
+class NoPicture final : public universe::MarkerSink {
     void createMarker(int, int, int, universe::Rgb) override {}
     void setMarkerVisible(int, bool) override {}
     void setMarkerColor(int, universe::Rgb) override {}
-
-    universe::Universe universe_{*this};
 };
 
 int failed(const std::string &program, const QString &message)
@@ -48,10 +28,10 @@ int failed(const std::string &program, const QString &message)
 picture::Colours colours(const universe::Universe &u) { return {lightFace(), u.Color()}; }
 
 // Runs the request's generations and writes the output: empty, or why not.
-QString evolveAndWrite(Universe &universe, const commandline::Request &request)
+QString evolveAndWrite(PatternDocument &document, const commandline::Request &request)
 {
     using commandline::Output;
-    universe::Universe &u = universe.engine();
+    universe::Universe &u = document.universe();
     std::optional<picture::Animation> animation;
     if (request.outputType == Output::Gif) {
         animation.emplace(colours(u));
@@ -67,12 +47,12 @@ QString evolveAndWrite(Universe &universe, const commandline::Request &request)
     std::string bytes;
     switch (request.outputType) {
     case Output::Own:
-        return WritePattern(universe, output);
+        return document.save(output);
     case Output::Rle:
-        bytes = copyPatternAsRle(universe).toStdString();
+        bytes = copyPatternAsRle(u).toStdString();
         break;
     case Output::Plaintext:
-        bytes = copyPatternAsPlaintext(universe).toStdString();
+        bytes = copyPatternAsPlaintext(u).toStdString();
         break;
     case Output::Png:
         bytes = picture::pngFile(picture::universePicture(u.state().cells, u.Orlo(), colours(u)));
@@ -92,18 +72,21 @@ QString evolveAndWrite(Universe &universe, const commandline::Request &request)
 
 int runWithoutWindow(const commandline::Request &request, const std::string &program)
 {
-    Universe universe(request.open);
-    const QString message = ReadPattern(universe, pathFromBytes(QByteArray::fromStdString(request.file)));
+    NoPicture picture;
+    PatternDocument document(picture);
+    document.universe().InitUniverse();
+    document.setMode(request.open ? 1 : 0);
+    const QString message = document.load(pathFromBytes(QByteArray::fromStdString(request.file)));
     if (!message.isEmpty())
         return failed(program, message);
 
     if (request.action == commandline::Request::Identify) {
-        const universe::Universe &u = universe.engine();
+        const universe::Universe &u = document.universe();
         const std::optional<universe::Identity> identity = universe::identify(u.state().cells, u.Orlo());
         std::printf("%s\n", universe::describe(*identity).c_str());
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
-    const QString why = evolveAndWrite(universe, request);
+    const QString why = evolveAndWrite(document, request);
     return why.isEmpty() ? 0 : failed(program, why);
 }

@@ -2,10 +2,10 @@
 
 #include "CellGrid.h"
 #include "Controls.h"
+#include "PatternDocument.h"
 #include "PatternFormat.h"
-#include "PatternTransfer.h"
+#include "PatternInbox.h"
 #include "Surface.h"
-#include "EditableUniverse.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,19 +14,26 @@
 
 using universe::Turn;
 
-UniverseTools::UniverseTools(Host &host, Surface &surface, universe::Universe &universe, int pitch)
-    : QObject(host.window()),
-      host_(host),
+UniverseTools::UniverseTools(PatternDocument &document, QWidget &window, Surface &surface, PatternInbox &inbox,
+                             int pitch)
+    : QObject(&window),
+      document_(document),
+      window_(window),
       surface_(surface),
-      universe_(universe),
+      inbox_(inbox),
       pitch_(pitch),
-      preview_(surface, universe, pitch),
+      preview_(surface, document.universe(), pitch),
       selection_(surface, pitch),
       lastCell_(surface.keyboardCursor() ? surface.keyboardCursor()->cell() : QPoint(0, 0))
 {
     connect(&surface, &Surface::moved, this, &UniverseTools::moved);
     connect(&surface, &Surface::released, this, [this](Qt::MouseButton button) { released(button); });
     qApp->installEventFilter(this);
+}
+
+const universe::Universe &UniverseTools::universe() const
+{
+    return document_.universe();
 }
 
 QString UniverseTools::title() const
@@ -115,7 +122,7 @@ bool UniverseTools::key(const QKeyEvent &event, QObject *receiver, bool act)
         if (k == Qt::Key_M && typed)
             return run([&] {
                 preview_.nextMode();
-                host_.toolsChanged();
+                emit toolsChanged();
             });
         if ((k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) && plain)
             return run([&] {
@@ -150,8 +157,8 @@ bool UniverseTools::key(const QKeyEvent &event, QObject *receiver, bool act)
     const std::optional<universe::CellRect> rect = selection_.rect();
     if (!rect)
         return false;
-    const int orlo = universe_.Orlo();
-    const universe::Bits cells = universe_.state().cells;
+    const int orlo = universe().Orlo();
+    const universe::Bits cells = universe().state().cells;
     if (const auto turn = turnKey())
         return run([&] { turnSelection(*turn); });
     if (k == Qt::Key_Delete && plain)
@@ -179,7 +186,7 @@ bool UniverseTools::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || widget->window() != host_.window())
+        if (!widget || widget->window() != &window_)
             break;
         auto *keyEvent = static_cast<QKeyEvent *>(event);
         const bool press = event->type() == QEvent::KeyPress;
@@ -204,13 +211,13 @@ bool UniverseTools::eventFilter(QObject *watched, QEvent *event)
 
 void UniverseTools::startPaste()
 {
-    const std::optional<QByteArray> text = host_.clipboardPatternText();
+    const std::optional<QByteArray> text = inbox_.clipboardPatternText();
     if (!text)
         return;
     std::vector<pattern::Cell> read;
-    const QString refusal = readPatternTextCells(*text, read);
+    const QString refusal = PatternDocument::readText(*text, read);
     if (!refusal.isEmpty()) {
-        showWarning(host_.window(), refusal);
+        showWarning(&window_, refusal);
         return;
     }
     std::vector<universe::CellPoint> cells;
@@ -221,7 +228,7 @@ void UniverseTools::startPaste()
     if (stamp.empty())
         return;
     preview_.start(std::move(stamp), lastCell_);
-    host_.toolsChanged();
+    emit toolsChanged();
 }
 
 void UniverseTools::place()
@@ -234,24 +241,24 @@ void UniverseTools::place()
 void UniverseTools::endPaste()
 {
     preview_.end();
-    host_.toolsChanged();
+    emit toolsChanged();
 }
 
 void UniverseTools::toggleSelecting()
 {
     selection_.setSelecting(!selection_.selecting());
-    host_.toolsChanged();
+    emit toolsChanged();
 }
 
 void UniverseTools::selectLive()
 {
-    selection_.set(universe::liveBox(universe_.state().cells));
+    selection_.set(universe::liveBox(universe().state().cells));
 }
 
 void UniverseTools::turnSelection(Turn turn)
 {
     universe::CellRect rect = *selection_.rect();
-    const universe::Bits cells = universe::turned(universe_.state().cells, universe_.Orlo(), rect, turn);
+    const universe::Bits cells = universe::turned(universe().state().cells, universe().Orlo(), rect, turn);
     selection_.set(rect);
     change(cells);
 }
@@ -260,7 +267,7 @@ void UniverseTools::copySelection()
 {
     const universe::CellRect rect = *selection_.rect();
     const std::string rle = pattern::formatRle(0, universe::Last, universe::Last / 2, [&](int x, int y) {
-        return rect.contains(x, y) && universe_.Grid(x, y);
+        return rect.contains(x, y) && universe().Grid(x, y);
     });
     QApplication::clipboard()->setText(QString::fromStdString(rle));
 }
@@ -269,15 +276,11 @@ void UniverseTools::copySelection()
 void UniverseTools::fill()
 {
     const universe::CellRect rect = selection_.rect().value_or(universe::CellRect{0, 0, universe::Side, universe::Side});
-    change(universe::filledAtRandom(universe_.state().cells, universe_.Orlo(), rect, random_));
+    change(universe::filledAtRandom(universe().state().cells, universe().Orlo(), rect, random_));
 }
 
 void UniverseTools::change(const universe::Bits &cells)
 {
-    universe::Universe::State state = universe_.state();
-    if (state.cells == cells)
-        return;
-    host_.editableUniverse().willChange();
-    state.cells = cells;
-    universe_.restore(state);
+    if (universe().state().cells != cells)
+        document_.replaceCells(cells);
 }

@@ -9,12 +9,11 @@
 #include <optional>
 #include <random>
 
+class PatternDocument;
+class PatternInbox;
 class QKeyEvent;
 class QWidget;
 class Surface;
-namespace universe {
-class EditableUniverse;
-}
 
 // Building on the universe with patterns: a paste at a chosen cell
 // (Ctrl+Shift+V), with its preview, flips, turns and modes; and a selection
@@ -29,19 +28,9 @@ class UniverseTools : public QObject {
     Q_OBJECT
 
 public:
-    class Host {
-    public:
-        virtual QWidget *window() = 0;  // its keys; the messages
-        virtual universe::EditableUniverse &editableUniverse() = 0;  // a step of the history
-        // The clipboard's pattern text as Ctrl+V takes it; none when it was
-        // refused, which the host has said.
-        virtual std::optional<QByteArray> clipboardPatternText() = 0;
-        virtual void toolsChanged() = 0;  // title() has changed
-    protected:
-        ~Host() = default;
-    };
-
-    UniverseTools(Host &host, Surface &surface, universe::Universe &universe, int pitch);
+    // `window` shows `surface` and takes the keys and the messages; the
+    // clipboard's text comes as the inbox's Ctrl+V takes it.
+    UniverseTools(PatternDocument &document, QWidget &window, Surface &surface, PatternInbox &inbox, int pitch);
 
     // A press on a cell of the universe; true when it was the tools' own.
     bool pressed(Qt::MouseButton button, QPoint cell);
@@ -50,6 +39,9 @@ public:
     QString title() const;
     const PastePreview &preview() const { return preview_; }
     const Selection &selection() const { return selection_; }
+
+signals:
+    void toolsChanged();  // title() has changed
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -72,9 +64,12 @@ private:
     void change(const universe::Bits &cells);
     QPoint cellOf(QPointF position) const;
 
-    Host &host_;
+    const universe::Universe &universe() const;
+
+    PatternDocument &document_;
+    QWidget &window_;
     Surface &surface_;
-    universe::Universe &universe_;
+    PatternInbox &inbox_;
     int pitch_;
     PastePreview preview_;
     Selection selection_;
