@@ -30,7 +30,8 @@ public:
     explicit PatternDocument(universe::MarkerSink &view, QObject *parent = nullptr);
 
     const universe::Universe &universe() const { return universe_; }
-    // For the generations of a Step or a run, which are no edit.
+    // For the generations of a Step or a run, which are no edit: they record
+    // their step in the history themselves.
     universe::Universe &universe() { return universe_; }
     universe::History &history() { return history_; }
 
