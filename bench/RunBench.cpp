@@ -346,7 +346,7 @@ void BM_RunKeptSession(benchmark::State &state)
         if (!keptFirst)
             runPlain();
         {
-            SessionKeeping keeping(window(), home.filePath(QStringLiteral("ondrel")), 100);
+            SessionKeeping keeping(window().document(), window(), home.filePath(QStringLiteral("ondrel")), 100);
             int done = 0;
             prepare(0, cells);
             const double keptSeconds = timedRun(RunKeptGenerations, done);
@@ -369,7 +369,7 @@ void BM_StepKeptSession(benchmark::State &state)
 {
     QTemporaryDir home;
     prepare(0, {});
-    SessionKeeping keeping(window(), home.filePath(QStringLiteral("ondrel")));
+    SessionKeeping keeping(window().document(), window(), home.filePath(QStringLiteral("ondrel")));
     Surface *surface = window().surface();
     double longest = 0;
     std::vector<double> steps;

@@ -2,8 +2,8 @@
 
 #include "Identify.h"
 #include "Legibility.h"
+#include "PatternDocument.h"
 #include "PatternTransfer.h"
-#include "EditableUniverse.h"
 #include "FileName.h"
 #include "UniversePicture.h"
 
@@ -11,20 +11,6 @@
 #include <optional>
 
 namespace {
-
-// The universe as the main window holds it, with nothing to draw: the
-// undo step a loaded pattern records is never used.
-struct HeadlessUniverse {
-    universe::Universe engine;
-    universe::History history;
-    universe::UndoableUniverse edits{engine, history};
-
-    explicit HeadlessUniverse(bool open)
-    {
-        engine.InitUniverse();
-        engine.SetBorderMode(open ? 1 : 0);
-    }
-};
 
 int failed(const std::string &program, const QString &message)
 {
@@ -35,10 +21,10 @@ int failed(const std::string &program, const QString &message)
 picture::Colours colours(const universe::Universe &u) { return {lightFace(), u.Color()}; }
 
 // Runs the request's generations and writes the output: empty, or why not.
-QString evolveAndWrite(HeadlessUniverse &universe, const commandline::Request &request)
+QString evolveAndWrite(PatternDocument &document, const commandline::Request &request)
 {
     using commandline::Output;
-    universe::Universe &u = universe.engine;
+    universe::Universe &u = document.universe();
     std::optional<picture::Animation> animation;
     if (request.outputType == Output::Gif) {
         animation.emplace(colours(u));
@@ -54,12 +40,12 @@ QString evolveAndWrite(HeadlessUniverse &universe, const commandline::Request &r
     std::string bytes;
     switch (request.outputType) {
     case Output::Own:
-        return WritePattern(universe.edits, output);
+        return document.save(output);
     case Output::Rle:
-        bytes = copyPatternAsRle(universe.edits).toStdString();
+        bytes = copyPatternAsRle(u).toStdString();
         break;
     case Output::Plaintext:
-        bytes = copyPatternAsPlaintext(universe.edits).toStdString();
+        bytes = copyPatternAsPlaintext(u).toStdString();
         break;
     case Output::Png:
         bytes = picture::pngFile(picture::universePicture(u.state().cells, u.Orlo(), colours(u)));
@@ -79,18 +65,20 @@ QString evolveAndWrite(HeadlessUniverse &universe, const commandline::Request &r
 
 int runWithoutWindow(const commandline::Request &request, const std::string &program)
 {
-    HeadlessUniverse universe(request.open);
-    const QString message = ReadPattern(universe.edits, pathFromBytes(QByteArray::fromStdString(request.file)));
+    PatternDocument document;
+    document.universe().InitUniverse();
+    document.setMode(request.open ? 1 : 0);
+    const QString message = document.load(pathFromBytes(QByteArray::fromStdString(request.file)));
     if (!message.isEmpty())
         return failed(program, message);
 
     if (request.action == commandline::Request::Identify) {
-        const universe::Universe &u = universe.engine;
+        const universe::Universe &u = document.universe();
         const std::optional<universe::Identity> identity = universe::identify(u.state().cells, u.Orlo());
         std::printf("%s\n", universe::describe(*identity).c_str());
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
-    const QString why = evolveAndWrite(universe, request);
+    const QString why = evolveAndWrite(document, request);
     return why.isEmpty() ? 0 : failed(program, why);
 }

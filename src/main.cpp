@@ -59,7 +59,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Ondrel"));
     QApplication::setApplicationVersion(QStringLiteral(ONDREL_VERSION));
     Ondrel window;
-    SessionKeeping session(window, sessions::stateFolder());
+    SessionKeeping session(window.document(), window, sessions::stateFolder());
+    QObject::connect(&session, &SessionKeeping::endRequested, &window, &Ondrel::endSoon);
     window.show();
     // On an X display without a window manager nothing else gives it the keyboard.
     window.activateWindow();

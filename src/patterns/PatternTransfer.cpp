@@ -1,6 +1,6 @@
 #include "PatternTransfer.h"
 
-#include "EditableUniverse.h"
+#include "Universe.h"
 #include "FileName.h"
 #include "PatternFile.h"
 #include "PatternFormat.h"
@@ -33,41 +33,16 @@ QString cannotSave(const QString &path, const QString &why)
     return QStringLiteral("Cannot save \"%1\": %2.").arg(shownName(path), why);
 }
 
-// The universe is written whole, which keeps the frame of the open universe
-// as it is, both when clearing and for frame cells of the pattern.
-void replaceUniverse(universe::EditableUniverse &universe, const pattern::Reader &reader)
-{
-    universe.willChange();
-    universe::Bits cells;
-    for (const pattern::Cell &cell : reader.cells())
-        if (universe::inUniverse(cell.x, cell.y))
-            cells.set(cell.x, cell.y, true);
-    universe.setCells(cells);
-}
-
 // The processed square: the frame of the open universe stays out.
-int firstCell(const universe::EditableUniverse &universe) { return universe.Orlo(); }
-int lastCell(const universe::EditableUniverse &universe) { return universe::Last - universe.Orlo(); }
-
-// Reads a pasted text whole; the message to show when it is refused.
-QString readText(const QByteArray &text, pattern::Reader &reader)
-{
-    reader.feed(text.constData(), std::size_t(text.size()));
-    if (!reader.finish())
-        return QStringLiteral("Cannot load the clipboard: %1.").arg(QString::fromStdString(reader.error()));
-    return {};
-}
+int firstCell(const universe::Universe &universe) { return universe.Orlo(); }
+int lastCell(const universe::Universe &universe) { return universe::Last - universe.Orlo(); }
 
 }  // namespace
 
-QString ReadPattern(universe::EditableUniverse &universe, const QString &path, ReadProgress *progress,
-                    bool *cancelled)
+QString ReadPattern(const QString &path, universe::Bits &cells, ReadProgress *progress, bool *cancelled)
 {
     if (cancelled)
         *cancelled = false;
-
-    // The whole file is read and checked before the universe is touched, so a
-    // refused or cancelled file loses nothing.
     pattern::Reader reader(universe::Last);
     const ReadOutcome outcome = readPatternFile(path, reader, progress);
     switch (outcome.status) {
@@ -80,46 +55,30 @@ QString ReadPattern(universe::EditableUniverse &universe, const QString &path, R
     case ReadOutcome::Read:
         break;
     }
-    replaceUniverse(universe, reader);
+    cells = {};
+    for (const pattern::Cell &cell : reader.cells())
+        cells.set(cell.x, cell.y, true);
     return {};
-}
-
-QString readPatternText(universe::EditableUniverse &universe, const QByteArray &text)
-{
-    pattern::Reader reader(universe::Last, pattern::Source::Clipboard);
-    const QString refusal = readText(text, reader);
-    if (!refusal.isEmpty())
-        return refusal;
-    replaceUniverse(universe, reader);
-    return {};
-}
-
-QString readPatternTextCells(const QByteArray &text, std::vector<pattern::Cell> &cells)
-{
-    pattern::Reader reader(universe::Last, pattern::Source::Clipboard);
-    const QString refusal = readText(text, reader);
-    cells = refusal.isEmpty() ? reader.cells() : std::vector<pattern::Cell>();
-    return refusal;
 }
 
 // The live cells of the processed square in a text format of other
 // programs: format(first, last, centre, live).
 template <typename Format>
-QByteArray copyPattern(const universe::EditableUniverse &universe, Format format)
+QByteArray copyPattern(const universe::Universe &universe, Format format)
 {
     const std::string text = format(firstCell(universe), lastCell(universe), universe::Last / 2,
-                                    [&](int x, int y) { return universe.isLive(x, y); });
+                                    [&](int x, int y) { return universe.Grid(x, y); });
     return QByteArray::fromStdString(text);
 }
 
-QByteArray copyPatternAsRle(const universe::EditableUniverse &universe)
+QByteArray copyPatternAsRle(const universe::Universe &universe)
 {
     return copyPattern(universe, [](int first, int last, int centre, const auto &live) {
         return pattern::formatRle(first, last, centre, live);
     });
 }
 
-QByteArray copyPatternAsPlaintext(const universe::EditableUniverse &universe)
+QByteArray copyPatternAsPlaintext(const universe::Universe &universe)
 {
     return copyPattern(universe, pattern::formatPlaintext);
 }
@@ -133,9 +92,9 @@ QString writeFile(const QString &path, const std::string &bytes)
     return note.isEmpty() ? QString() : QStringLiteral("\"%1\": %2.").arg(readablePath(fileNameOf(path)), note);
 }
 
-QString WritePattern(const universe::EditableUniverse &universe, const QString &path)
+QString WritePattern(const universe::Universe &universe, const QString &path)
 {
     const std::string bytes = pattern::formatPattern(firstCell(universe), lastCell(universe),
-                                                     [&](int x, int y) { return universe.isLive(x, y); });
+                                                     [&](int x, int y) { return universe.Grid(x, y); });
     return writeFile(path, bytes);
 }

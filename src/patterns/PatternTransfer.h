@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <vector>
 
 #include "PatternFormat.h"
 
@@ -10,28 +9,25 @@
 
 class ReadProgress;
 namespace universe {
-class EditableUniverse;
+class Universe;
+struct Bits;
 }
 
-// Reading and writing the universe as a pattern file. Each returns an empty
-// string on success and otherwise the message to show the user; a refused
-// file leaves the universe exactly as it was. A save that succeeded but could
+// Reading and writing pattern files. Each returns an empty string on success
+// and otherwise the message to show the user. A save that succeeded but could
 // not keep the replaced file's owner says so in its message.
-// A long read reports to `progress`, which can cancel it: then *cancelled is
-// set, nothing is said and the universe stays as it was.
-QString ReadPattern(universe::EditableUniverse &universe, const QString &path, ReadProgress *progress = nullptr,
+//
+// A file is read whole and checked before its cells are given: a refused
+// file gives none. A long read reports to `progress`, which can cancel it:
+// then *cancelled is set and nothing is said.
+QString ReadPattern(const QString &path, universe::Bits &cells, ReadProgress *progress = nullptr,
                     bool *cancelled = nullptr);
-QString WritePattern(const universe::EditableUniverse &universe, const QString &path);
+QString WritePattern(const universe::Universe &universe, const QString &path);
 
-// A pattern in any of the formats the reader knows, as pasted from the clipboard.
-QString readPatternText(universe::EditableUniverse &universe, const QByteArray &text);
-// The same reading and refusals, the cells read given back for a paste at a
-// chosen place instead of replacing the universe.
-QString readPatternTextCells(const QByteArray &text, std::vector<pattern::Cell> &cells);
 // The live cells of the processed square as RLE, the format other programs read.
-QByteArray copyPatternAsRle(const universe::EditableUniverse &universe);
+QByteArray copyPatternAsRle(const universe::Universe &universe);
 // The same cells as a plaintext picture (".cells").
-QByteArray copyPatternAsPlaintext(const universe::EditableUniverse &universe);
+QByteArray copyPatternAsPlaintext(const universe::Universe &universe);
 
 // Writes `bytes` as the file at `path` as Save writes a pattern: the old file
 // stays as it was unless the whole new one is written.

@@ -1,7 +1,7 @@
 // What the universe says it shows (markerShown, markerColor) against the
 // picture made of the changes it recorded, after every kind of change.
 
-#include "EditableUniverse.h"
+#include "History.h"
 #include "MarkerPicture.h"
 
 #include <QtTest>
@@ -123,33 +123,13 @@ private slots:
         change(u, history);
         picture.take();
 
-        universe::UndoableUniverse edits(u, history);
         for (int x = 0; x <= universe::Last; ++x)
             for (int y = 0; y <= universe::Last; ++y) {
                 const MarkerPicture::Marker &shown = picture.at(x, y);
-                QVERIFY2(edits.markerShown(x, y) == shown.visible, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                QVERIFY2(u.markerShown(x, y) == shown.visible, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
                 if (shown.visible)
                     QCOMPARE(u.markerColor(x, y), shown.color);
-                QCOMPARE(edits.isLive(x, y), u.Grid(x, y));
             }
-    }
-
-    // A whole change through the edits is one step back.
-    void willChangeRecordsOneStep()
-    {
-        universe::Universe u;
-        universe::History history;
-        universe::UndoableUniverse edits(u, history);
-        u.InitUniverse();
-        blinkerAndGlider(u);
-        const universe::Universe::State before = u.state();
-
-        edits.willChange();
-        for (int x = 0; x <= universe::Last; ++x)
-            edits.CopiaEspanso(x % 2 == 0, x, x);
-        QCOMPARE(history.undoSteps(), std::size_t(1));
-        QVERIFY(history.undo(u));
-        QVERIFY(u.state() == before);
     }
 };
 

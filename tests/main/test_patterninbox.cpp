@@ -100,11 +100,14 @@ private slots:
         QFETCH(QString, text);
         QFETCH(Cells, cells);
         setClipboard(text);
+        ui().button("Carica")->setFocus();  // where the user tabbed to
         key(Qt::Key_V);
         QCOMPARE(message(), QString());
         std::sort(cells.begin(), cells.end(), [](QPoint a, QPoint b) { return a.x() != b.x() ? a.x() < b.x() : a.y() < b.y(); });
         QCOMPARE(ui().liveCells(), cells);
         QCOMPARE(commandStates(ui()), AfterLoad);
+        // As after "Load", which disables the window meanwhile: no control keeps the keyboard.
+        QVERIFY(!QApplication::focusWidget());
     }
 
     void refusedPasteChangesNothing_data()

@@ -77,7 +77,7 @@ private:
     MainWindowDriver ui() const { return {*window_}; }
     void keep(int runInterval = 1000)
     {
-        keeping_ = std::make_unique<SessionKeeping>(*window_, folder_, runInterval);
+        keeping_ = std::make_unique<SessionKeeping>(window_->document(), *window_, folder_, runInterval);
     }
     int visibleMessages() const
     {

@@ -1,12 +1,12 @@
-// ReadPattern and WritePattern on the universe itself, with no window: cells
-// set as the mouse sets them, files checked byte for byte, refused files
-// checked for their message and for a universe left exactly as it was, and
-// the markers the window would show checked through the changes the universe
-// records.
+// Loading a pattern file into the document and writing the universe as one,
+// with no window: cells set as the mouse sets them, files checked byte for
+// byte, refused files checked for their message and for a universe left
+// exactly as it was, and the markers the window would show checked through
+// the changes the universe records.
 
 #include "AsOrdinaryUser.h"
-#include "EditableUniverse.h"
 #include "engine/MarkerPicture.h"
+#include "PatternDocument.h"
 #include "PatternTransfer.h"
 
 #include <QDir>
@@ -35,28 +35,20 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-// The universe as the main window holds it, its history and its edits.
+// The document as the main window holds it, its universe and its history.
 struct Engine {
-    universe::Universe universe;
+    PatternDocument document;
+    universe::Universe &universe = document.universe();
+    universe::History &history = document.history();
     MarkerPicture picture{universe};
-    universe::History history;
-    universe::UndoableUniverse edits{universe, history};
 
     Engine() { universe.InitUniverse(); }
     // What a left press on a cell, the "Aperto" option and "Passo" do.
-    void press(int x, int y)
-    {
-        edits.willChange();
-        universe.toggleCell(x, y);
-    }
-    void open()
-    {
-        edits.willChange();
-        universe.SetBorderMode(1);
-    }
+    void press(int x, int y) { document.toggleCell(x, y); }
+    void open() { document.setMode(1); }
     void step()
     {
-        edits.willChange();
+        history.record(universe.state());
         universe.CountCells();
         universe.NextGeneration();
     }
@@ -202,7 +194,7 @@ void TestPatternTransfer::writes()
     setUp(open, cells);
     const QString before = state();
     const QString path = dir_->filePath("cells.lif");
-    QCOMPARE(WritePattern(engine_->edits, path), QString());
+    QCOMPARE(WritePattern(engine_->universe, path), QString());
     QCOMPARE(bytesOf(path), file);
     QCOMPARE(state(), before);  // writing changes nothing, not even the counters
     if (QByteArray(QTest::currentDataTag()) == "lower column first")
@@ -215,13 +207,13 @@ void TestPatternTransfer::replacesAnExistingFile()
     QVERIFY(writeFile(path, QByteArray("1,1\r\n2,2\r\n3,3\r\n4,4\r\n5,5\r\n6,6\r\n")));
 
     setUp(false, "12,3 5,7");
-    QCOMPARE(WritePattern(engine_->edits, path), QString());
+    QCOMPARE(WritePattern(engine_->universe, path), QString());
     QCOMPARE(bytesOf(path), QByteArray("5,7\r\n12,3\r\n"));
 
     // Replaced completely also when the universe is empty.
     engine_->press(12, 3);
     engine_->press(5, 7);
-    QCOMPARE(WritePattern(engine_->edits, path), QString());
+    QCOMPARE(WritePattern(engine_->universe, path), QString());
     QCOMPARE(bytesOf(path), QByteArray());
     QCOMPARE(folderListing(dir_->path()), QStringLiteral("old.lif:"));  // no temporary file left behind
 }
@@ -261,9 +253,9 @@ void TestPatternTransfer::failedSaveKeepsTheOldFile()
         AsOrdinaryUser user;
         if (user.failed())
             QSKIP("running as root and cannot act as an ordinary user");
-        message = WritePattern(engine_->edits, path);
+        message = WritePattern(engine_->universe, path);
     } else {
-        message = WritePattern(engine_->edits, path);
+        message = WritePattern(engine_->universe, path);
     }
     QFile::setPermissions(locked, QFileDevice::Permissions(0x7755));
 
@@ -336,7 +328,7 @@ void TestPatternTransfer::reads()
     const QString path = dir_->filePath("in.lif");
     QVERIFY(writeFile(path, file));
 
-    QCOMPARE(ReadPattern(engine_->edits, path), QString());
+    QCOMPARE(engine_->document.load(path), QString());
     QCOMPARE(liveCells(), cells);
     QStringList markers;
     for (int x = 0; x <= universe::Last; ++x)
@@ -402,7 +394,7 @@ void TestPatternTransfer::refuses()
     QVERIFY(writeFile(path, file));
     const QString before = state();
 
-    QCOMPARE(ReadPattern(engine_->edits, path),
+    QCOMPARE(engine_->document.load(path),
              QStringLiteral("Cannot load \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason));
     QCOMPARE(state(), before);
 }
@@ -427,7 +419,7 @@ void TestPatternTransfer::refusesUnreadableFiles()
     path.replace(QLatin1Char('@'), dir_->path());
     setUp(true, "3,3 100,100");
     const QString before = state();
-    QCOMPARE(ReadPattern(engine_->edits, path),
+    QCOMPARE(engine_->document.load(path),
              QStringLiteral("Cannot load \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason));
     QCOMPARE(state(), before);
 }
@@ -445,7 +437,7 @@ void TestPatternTransfer::refusesAFileWithoutReadPermission()
         AsOrdinaryUser user;
         if (user.failed())
             QSKIP("running as root and cannot act as an ordinary user");
-        message = ReadPattern(engine_->edits, path);
+        message = engine_->document.load(path);
     }
     QCOMPARE(message, QStringLiteral("Cannot load \"%1\": Permission denied.").arg(QDir::toNativeSeparators(path)));
     QCOMPARE(state(), before);
@@ -464,11 +456,10 @@ void TestPatternTransfer::roundTripInBothModes()
         }
         const QString drawn = liveCells();
         const QString path = dir_->filePath("round.lif");
-        QCOMPARE(WritePattern(engine_->edits, path), QString());
-        engine_->edits.willChange();
-        engine_->universe.ClearInterior();
+        QCOMPARE(WritePattern(engine_->universe, path), QString());
+        engine_->document.clearInterior();
         engine_->press(50, 50);
-        QCOMPARE(ReadPattern(engine_->edits, path), QString());
+        QCOMPARE(engine_->document.load(path), QString());
         QCOMPARE(liveCells(), drawn);
     }
 }

@@ -1,21 +1,19 @@
 #pragma once
 
-class QString;
+class PatternDocument;
 class QWidget;
-namespace universe {
-class EditableUniverse;
-}
 
 // What the secondary windows (the zoom window and the two pattern dialogs) use
-// of the main window: the universe it owns, the cell the zoom window is centred on,
-// the window itself for placing and parenting, and the hand-over of control.
+// of the main window: the document it shows, the cell the zoom window is
+// centred on, the window itself for placing, parenting and messages, and the
+// hand-over of control.
 class MainWindowLink {
 public:
     // How a secondary window was left; the main window's command states follow.
     enum class Leaving { Closed, PatternLoaded };
 
-    // The universe, to read and to change as one undoable step.
-    virtual universe::EditableUniverse &editableUniverse() = 0;
+    // The pattern worked on: each change through it is one step of the history.
+    virtual PatternDocument &document() = 0;
 
     // The cell (XE, YE) the zoom window is centred on.
     virtual int XE() const = 0;
@@ -27,8 +25,6 @@ public:
     virtual void zoomWindowActivated() = 0;
     // The secondary window `window` was hidden; the main window takes over again.
     virtual void secondaryWindowClosed(const QWidget *window, Leaving how) = 0;
-    // The pattern file at `path` was loaded or saved; the title names it.
-    virtual void patternFileUsed(const QString &path) = 0;
 
 protected:
     ~MainWindowLink() = default;

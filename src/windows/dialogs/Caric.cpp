@@ -5,7 +5,7 @@
 #include "FileList.h"
 #include "FolderList.h"
 #include "LoadProgress.h"
-#include "PatternTransfer.h"
+#include "PatternDocument.h"
 #include "SessionStore.h"
 #include "StartFolder.h"
 
@@ -52,11 +52,9 @@ void Caric::okClicked()
     LoadProgress progress(this, QStringLiteral("Loading %1").arg(name));
     const QString path = QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name;
     bool cancelled = false;
-    const QString message = ReadPattern(main_.editableUniverse(), path, &progress, &cancelled);
+    const QString message = main_.document().load(path, &progress, &cancelled);
     // A cancelled read changed nothing: the dialog stays, on the same folder.
     if (cancelled)
         return;
-    if (message.isEmpty())
-        main_.patternFileUsed(path);
     leaveWith(message, MainWindowLink::Leaving::PatternLoaded);
 }

@@ -3,7 +3,7 @@
 #include "DialogAccess.h"
 #include "DriveList.h"
 #include "FolderList.h"
-#include "PatternTransfer.h"
+#include "PatternDocument.h"
 #include "Controls.h"
 
 #include <QDir>
@@ -47,9 +47,7 @@ void Salva::okClicked()
     if (!text_->text().isEmpty()) {
         const QString path =
             QDir::toNativeSeparators(target_) + QDir::separator() + text_->text() + QStringLiteral(".lif");
-        message = WritePattern(main_.editableUniverse(), path);
-        if (message.isEmpty())
-            main_.patternFileUsed(path);
+        message = main_.document().save(path);
     }
     leaveWith(message);
 }

@@ -31,6 +31,7 @@ enum Event {
     LoadOkWithFile,
     LoadClosed,
     SaveClosed,
+    PatternCameIn,  // loaded, pasted or restored: as LoadClicked, then LoadOkWithFile
     EventCount
 };
 
@@ -51,6 +52,7 @@ constexpr std::array<Row, EventCount> Table = {{
     /* LoadOkWithFile  */ {on,    keep,  keep,  keep,      keep,     keep,  keep,   keep,  keep,    keep,   on},
     /* LoadClosed      */ {keep,  keep,  keep,  keep,      keep,     keep,  keep,   keep,  keep,    keep,   on},
     /* SaveClosed      */ {keep,  keep,  keep,  keep,      keep,     keep,  keep,   keep,  keep,    keep,   on},
+    /* PatternCameIn   */ {on,    keep,  on,    keep,      keep,     keep,  keep,   keep,  keep,    keep,   on},
 }};
 // clang-format on
 

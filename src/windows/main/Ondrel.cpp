@@ -26,7 +26,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,41 +33,6 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <bit>
-
-// What the pattern inbox needs of the window: a pattern can come in while
-// "Load" could be clicked and go out while "Save" could.
-class Ondrel::InboxHost : public PatternInbox::Host {
-public:
-    explicit InboxHost(Ondrel &window) : window_(window) {}
-    QWidget *window() override { return &window_; }
-    universe::EditableUniverse &editableUniverse() override { return window_.editable_; }
-    bool canLoad() const override { return window_.isEnabled() && window_.load_->isEnabled(); }
-    bool canSave() const override { return window_.isEnabled() && window_.save_->isEnabled(); }
-    void patternLoaded() override
-    {
-        window_.apply(commands::LoadClicked);
-        window_.apply(commands::LoadOkWithFile);
-    }
-
-    void patternFileUsed(const QString &path) override { window_.patternFileUsed(path); }
-
-private:
-    Ondrel &window_;
-};
-
-// What the universe's tools need of the window: its keys and messages, the
-// universe with its history, the clipboard's text, a word for the title.
-class Ondrel::ToolsHost : public UniverseTools::Host {
-public:
-    explicit ToolsHost(Ondrel &window) : window_(window) {}
-    QWidget *window() override { return &window_; }
-    universe::EditableUniverse &editableUniverse() override { return window_.editable_; }
-    std::optional<QByteArray> clipboardPatternText() override { return window_.inbox_->clipboardPatternText(); }
-    void toolsChanged() override { window_.paceChanged(); }
-
-private:
-    Ondrel &window_;
-};
 
 Ondrel::Ondrel()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -200,10 +164,9 @@ void Ondrel::connectCommands()
 // come with the pattern inbox; the tools connect their own.
 void Ondrel::addShortcuts()
 {
-    inboxHost_ = std::make_unique<InboxHost>(*this);
-    inbox_ = std::make_unique<PatternInbox>(*inboxHost_);
-    toolsHost_ = std::make_unique<ToolsHost>(*this);
-    tools_ = std::make_unique<UniverseTools>(*toolsHost_, *surface_, universe_, UniverseView::Pitch);
+    inbox_ = std::make_unique<PatternInbox>(document_, *this, *load_, *save_);
+    tools_ = std::make_unique<UniverseTools>(document_, *this, *surface_, *inbox_, UniverseView::Pitch);
+    connect(tools_.get(), &UniverseTools::toolsChanged, this, &Ondrel::paceChanged);
     tools_->connectCommands(mainCommands_);
     const auto onCommand = [this](const char *name, auto slot) {
         connect(mainCommands_.command(name), &QAction::triggered, this, slot);
@@ -256,8 +219,7 @@ Ondrel::~Ondrel() = default;
 
 void Ondrel::startUp()
 {
-    // Every change but a Step or a run starts the population's record anew.
-    editable_.setChangeListener([this] { population_.changed(); });
+    followDocument();
     universe_.setGenerationObserver([this](std::int64_t generations, int live) {
         population_.add(live);
         if (generationObserver_)
@@ -283,12 +245,25 @@ void Ondrel::loadFromCommandLine(const QString &path)
     inbox_->loadFile(path);
 }
 
-void Ondrel::restoreSession(const universe::Universe::State &state)
+void Ondrel::followDocument()
 {
-    editable_.willChange();
-    universe_.restore(state);
-    inboxHost_->patternLoaded();
-    showRestored();
+    // Every change but a Step or a run starts the population's record anew.
+    connect(&document_, &PatternDocument::cellsChanged, this, [this] { population_.changed(); });
+    connect(&document_, &PatternDocument::modeChanged, this, &Ondrel::showMode);
+    connect(&document_, &PatternDocument::countersChanged, this, [this] { showCounters(); });
+    connect(&document_, &PatternDocument::fileChanged, this,
+            [this](const QString &name) { title_.set(WindowTitle::File, name); });
+    connect(&document_, &PatternDocument::patternCameIn, this, &Ondrel::patternCameIn);
+}
+
+// A loaded, pasted or restored pattern leaves the commands as "Load" and its
+// OK leave them, and, as the window disabled meanwhile does, no control with
+// the keyboard.
+void Ondrel::patternCameIn()
+{
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    apply(commands::PatternCameIn);
 }
 
 void Ondrel::endSoon()
@@ -315,11 +290,6 @@ void Ondrel::secondaryWindowClosed(const QWidget *window, Leaving how)
     activateWindow();
 }
 
-void Ondrel::patternFileUsed(const QString &path)
-{
-    title_.set(WindowTitle::File, QFileInfo(path).fileName());
-}
-
 void Ondrel::showCounters(bool details)
 {
     liveCounter_->show(universe_.liveCount());
@@ -338,8 +308,7 @@ void Ondrel::configClicked()
 void Ondrel::clearClicked()
 {
     apply(commands::ClearClicked);
-    editable_.willChange();
-    universe_.ClearInterior();
+    document_.clearInterior();
 }
 
 void Ondrel::loadClicked()
@@ -407,8 +376,7 @@ void Ondrel::stepClicked()
 
 void Ondrel::borderClicked(int index)
 {
-    editable_.willChange();
-    universe_.SetBorderMode(index);
+    document_.setMode(index);
 }
 
 void Ondrel::surfacePressed(Qt::MouseButton button, QPointF position)
@@ -422,8 +390,7 @@ void Ondrel::surfacePressed(Qt::MouseButton button, QPointF position)
         zoomWindow()->show();
         return;
     }
-    editable_.willChange();
-    universe_.toggleCell(cell.x(), cell.y());
+    document_.toggleCell(cell.x(), cell.y());
 }
 
 void Ondrel::surfaceMoved(QPointF position)
@@ -474,27 +441,22 @@ void Ondrel::closeEvent(QCloseEvent *event)
 
 void Ondrel::undo()
 {
-    if (isEnabled() && !run_.isRunning() && history_.undo(universe_)) {
-        population_.changed();
-        showRestored();
-    }
+    if (isEnabled() && !run_.isRunning())
+        document_.undo();
 }
 
 void Ondrel::redo()
 {
-    if (isEnabled() && !run_.isRunning() && history_.redo(universe_)) {
-        population_.changed();
-        showRestored();
-    }
+    if (isEnabled() && !run_.isRunning())
+        document_.redo();
 }
 
 // A universe brought back shows its mode in the options too, without the
 // option's click, which would kill the frame cells once more.
-void Ondrel::showRestored()
+void Ondrel::showMode()
 {
     const QSignalBlocker quiet(borderGroup_);
     border_[universe_.Orlo() != 0 ? 1 : 0]->setChecked(true);
-    showCounters();
 }
 
 KeysWindow *Ondrel::keysWindow()

@@ -3,9 +3,9 @@
 #include "CommandHelp.h"
 #include "CommandStates.h"
 #include "CounterReadOut.h"
-#include "EditableUniverse.h"
 #include "History.h"
 #include "MainWindowLink.h"
+#include "PatternDocument.h"
 #include "RunLoop.h"
 #include "PopulationHistory.h"
 #include "WindowTitle.h"
@@ -32,8 +32,10 @@ class PictureExport;
 class PopulationWindow;
 
 // The main window: the universe on its drawing surface, the eight commands, the
-// two universe options and the four read-outs. It owns the universe and the
-// three secondary windows; they reach it only through MainWindowLink.
+// two universe options and the four read-outs. It owns the document and the
+// three secondary windows; they reach it only through MainWindowLink, and
+// they, the tools and the pattern inbox change the universe only through the
+// document, whose signals the window follows.
 class Ondrel : public QWidget, public MainWindowLink {
     Q_OBJECT
 
@@ -43,14 +45,13 @@ public:
     Ondrel();
     ~Ondrel() override;
 
-    // MainWindowLink: what the other windows and the pattern transfer use.
-    universe::EditableUniverse &editableUniverse() override { return editable_; }
+    // MainWindowLink: what the other windows use.
+    PatternDocument &document() override { return document_; }
     int XE() const override { return xe_; }
     int YE() const override { return ye_; }
     QWidget *mainWindow() override { return this; }
     void zoomWindowActivated() override;
     void secondaryWindowClosed(const QWidget *window, Leaving how) override;
-    void patternFileUsed(const QString &path) override;
 
     // The universe's mode and colour, and a cell set as the zoom window sets it.
     int Orlo() const { return universe_.Orlo(); }
@@ -64,10 +65,6 @@ public:
     // A pattern file named on the command line comes in as "Load" and OK bring it.
     void loadFromCommandLine(const QString &path);
 
-    // The kept session: told after every step of the history; a restored
-    // session comes in as "Load" and OK bring a file, with its mode and count.
-    void setStepListener(std::function<void()> listener) { history_.setStepListener(std::move(listener)); }
-    void restoreSession(const universe::Universe::State &state);
     // Ends the program as soon as it can: a run going on ends first.
     void endSoon();
 
@@ -122,9 +119,6 @@ private slots:
     void surfaceMoved(QPointF position);
 
 private:
-    class InboxHost;
-    class ToolsHost;
-
     // The build steps of the window, in this order.
     void buildSurface();
     void buildCommands();
@@ -139,16 +133,20 @@ private:
     // The commands every window has (F1), added to a window made later.
     void addEveryWindowsCommands(QWidget *window);
     void updateCopy();
+    // What the window shows of the document as it changes.
+    void followDocument();
+    void patternCameIn();
+    void showMode();
     // The counters' texts; with details, their exact numbers for the tooltip too.
-    void showRestored();
     void showCounters(bool details = true);
     void runCountersChanged(bool paint);
     void unloadAll();
 
     UniverseView view_;
-    universe::Universe universe_;
-    universe::History history_;
-    universe::UndoableUniverse editable_{universe_, history_};
+    PatternDocument document_;
+    // The document's universe and history, which the run and Step change by generations.
+    universe::Universe &universe_ = document_.universe();
+    universe::History &history_ = document_.history();
     RunLoop run_{universe_, *this};
     Surface *surface_;
     QPushButton *start_, *save_, *clear_, *exit_, *stop_, *load_, *config_, *step_;
@@ -170,10 +168,8 @@ private:
     std::unique_ptr<Espanso> zoomWindow_;
     std::unique_ptr<Caric> loadDialog_;
     std::unique_ptr<Salva> saveDialog_;
-    std::unique_ptr<InboxHost> inboxHost_;
-    std::unique_ptr<PatternInbox> inbox_;  // goes before its host
-    std::unique_ptr<ToolsHost> toolsHost_;
-    std::unique_ptr<UniverseTools> tools_;  // goes before its host
+    std::unique_ptr<PatternInbox> inbox_;
+    std::unique_ptr<UniverseTools> tools_;
     IdentifyCommand *identify_ = nullptr;
     std::unique_ptr<KeysWindow> keys_;
     PictureExport *pictures_ = nullptr;

@@ -3,6 +3,7 @@
 #include "FileName.h"
 #include "Controls.h"
 #include "LoadProgress.h"
+#include "PatternDocument.h"
 #include "PatternTransfer.h"
 #include "SelectionTransfer.h"
 
@@ -111,20 +112,30 @@ SelectionTransfer PatternInbox::fetchOffered(const QByteArray &selection, const 
                                              qint64 maxBytes)
 {
     const std::unique_ptr<LoadProgress> progress =
-        LoadProgress::forTransfer(host_.window(), QStringLiteral("Waiting for the other program's data"));
+        LoadProgress::forTransfer(&window_, QStringLiteral("Waiting for the other program's data"));
     return fetchSelection(selection, forms, *progress, maxBytes);
 }
 
-PatternInbox::PatternInbox(Host &host) : QObject(host.window()), host_(host)
+PatternInbox::PatternInbox(PatternDocument &document, QWidget &window, const QWidget &load, const QWidget &save)
+    : QObject(&window), document_(document), window_(window), load_(load), save_(save)
 {
-    QWidget &window = *host.window();
     window.setAcceptDrops(true);
     window.installEventFilter(this);
 }
 
+bool PatternInbox::canLoad() const
+{
+    return window_.isEnabled() && load_.isEnabled();
+}
+
+bool PatternInbox::canSave() const
+{
+    return window_.isEnabled() && save_.isEnabled();
+}
+
 void PatternInbox::paste()
 {
-    if (!host_.canLoad())
+    if (!canLoad())
         return;
     bool goOn = true;
     const QString file = copiedFile(goOn);
@@ -133,7 +144,7 @@ void PatternInbox::paste()
     else if (!goOn)
         return;
     else if (const std::optional<QByteArray> text = clipboardPatternText())
-        loaded(readPatternText(host_.editableUniverse(), *text));
+        refused(document_.paste(*text));
 }
 
 // A pattern file copied in a file manager is offered as its address: it is
@@ -156,7 +167,7 @@ QString PatternInbox::copiedFile(bool &goOn)
             urls = clipboard->mimeData()->urls();
         break;
     case SelectionTransfer::Silent:
-        showWarning(host_.window(), QStringLiteral("Cannot paste: %1.").arg(transferProblem(transfer)));
+        showWarning(&window_, QStringLiteral("Cannot paste: %1.").arg(transferProblem(transfer)));
         goOn = false;
         return {};
     case SelectionTransfer::Cancelled:
@@ -187,12 +198,12 @@ std::optional<QByteArray> PatternInbox::clipboardPatternText()
     case SelectionTransfer::Cancelled:
         return {};
     default:
-        showWarning(host_.window(), QStringLiteral("Cannot paste: %1.").arg(transferProblem(transfer)));
+        showWarning(&window_, QStringLiteral("Cannot paste: %1.").arg(transferProblem(transfer)));
         return {};
     }
     // An empty clipboard is no empty pattern: it changes nothing.
     if (text.isEmpty()) {
-        showWarning(host_.window(), QStringLiteral("Cannot paste: the clipboard holds no pattern text."));
+        showWarning(&window_, QStringLiteral("Cannot paste: the clipboard holds no pattern text."));
         return {};
     }
     return text;
@@ -200,48 +211,43 @@ std::optional<QByteArray> PatternInbox::clipboardPatternText()
 
 void PatternInbox::copy()
 {
-    if (!host_.canSave())
+    if (!canSave())
         return;
-    QApplication::clipboard()->setText(QString::fromLatin1(copyPatternAsRle(host_.editableUniverse())));
+    QApplication::clipboard()->setText(QString::fromLatin1(copyPatternAsRle(document_.universe())));
 }
 
 void PatternInbox::loadFile(const QString &path)
 {
-    if (!host_.canLoad())
+    if (!canLoad())
         return;
-    LoadProgress progress(host_.window(), QStringLiteral("Loading %1").arg(readablePath(fileNameOf(path))));
+    LoadProgress progress(&window_, QStringLiteral("Loading %1").arg(readablePath(fileNameOf(path))));
     bool cancelled = false;
-    const QString message = ReadPattern(host_.editableUniverse(), path, &progress, &cancelled);
-    if (cancelled)
-        return;
-    if (message.isEmpty())
-        host_.patternFileUsed(path);
-    loaded(message);
+    const QString message = document_.load(path, &progress, &cancelled);
+    if (!cancelled)
+        refused(message);
 }
 
-void PatternInbox::loaded(const QString &message)
+void PatternInbox::refused(const QString &message)
 {
-    if (message.isEmpty())
-        host_.patternLoaded();
-    else
-        showWarning(host_.window(), message);
+    if (!message.isEmpty())
+        showWarning(&window_, message);
 }
 
 // Anything may be dragged over the window while "Load" could be clicked, so
 // that what cannot be loaded is refused with a reason instead of silently.
 bool PatternInbox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == host_.window() && event->type() == QEvent::DragEnter) {
+    if (watched == &window_ && event->type() == QEvent::DragEnter) {
         auto *enter = static_cast<QDragEnterEvent *>(event);
-        if (host_.canLoad())
+        if (canLoad())
             enter->acceptProposedAction();
         else
             enter->ignore();
         return true;
     }
-    if (watched == host_.window() && event->type() == QEvent::Drop) {
+    if (watched == &window_ && event->type() == QEvent::Drop) {
         auto *drop = static_cast<QDropEvent *>(event);
-        if (!host_.canLoad()) {
+        if (!canLoad()) {
             drop->ignore();
             return true;
         }
@@ -259,13 +265,13 @@ bool PatternInbox::eventFilter(QObject *watched, QEvent *event)
             case SelectionTransfer::Cancelled:
                 return true;
             case SelectionTransfer::TooLarge:
-                showWarning(host_.window(),
+                showWarning(&window_,
                             QStringLiteral("Cannot load what was dropped: its file name is longer than any this "
                                            "computer allows (%1 bytes).")
                                 .arg(PATH_MAX - 1));
                 return true;
             case SelectionTransfer::Silent:
-                showWarning(host_.window(),
+                showWarning(&window_,
                             QStringLiteral("Cannot load what was dropped: %1.").arg(transferProblem(transfer)));
                 return true;
             case SelectionTransfer::NoData:
@@ -282,11 +288,11 @@ bool PatternInbox::eventFilter(QObject *watched, QEvent *event)
 void PatternInbox::dropped(const QList<QUrl> &urls)
 {
     if (urls.size() > 1) {
-        showWarning(host_.window(), QStringLiteral("Cannot load %1 files at once: drop one pattern file.").arg(urls.size()));
+        showWarning(&window_, QStringLiteral("Cannot load %1 files at once: drop one pattern file.").arg(urls.size()));
         return;
     }
     if (urls.isEmpty() || !urls.first().isLocalFile()) {
-        showWarning(host_.window(), QStringLiteral("Cannot load what was dropped: only a pattern file on this computer can be loaded."));
+        showWarning(&window_, QStringLiteral("Cannot load what was dropped: only a pattern file on this computer can be loaded."));
         return;
     }
     // No file name is longer than the system's limit on a path; a longer
@@ -294,7 +300,7 @@ void PatternInbox::dropped(const QList<QUrl> &urls)
     // The address's own bytes: a name that is not UTF-8 stays as it is.
     const QString path = pathFromBytes(QByteArray::fromPercentEncoding(urls.first().path(QUrl::FullyEncoded).toLatin1()));
     if (path.size() >= PATH_MAX || bytesOfPath(path).size() >= PATH_MAX) {
-        showWarning(host_.window(), QStringLiteral("Cannot load what was dropped: its file name is longer than any "
+        showWarning(&window_, QStringLiteral("Cannot load what was dropped: its file name is longer than any "
                                                    "this computer allows (%1 bytes).")
                                         .arg(PATH_MAX - 1));
         return;

@@ -5,38 +5,23 @@
 
 #include <optional>
 
+class PatternDocument;
 class QWidget;
-namespace universe {
-class EditableUniverse;
-}
 struct SelectionTransfer;
 
 // The ways a pattern comes into the universe besides the Load dialog: a paste
 // (Ctrl+V), the command line and a file dropped from a file manager, each
 // acting as "Load" followed by the dialog's OK; and the way out to other
 // programs, a copy as RLE (Ctrl+C). Pasting and dropping work while "Load"
-// could be clicked, copying while "Save" could.
+// could be clicked, copying while "Save" could. What comes in goes to the
+// document, which the window follows.
 class PatternInbox : public QObject {
     Q_OBJECT
 
 public:
-    // What the inbox needs of the window it serves.
-    class Host {
-    public:
-        virtual QWidget *window() = 0;  // takes the drops and the messages
-        virtual universe::EditableUniverse &editableUniverse() = 0;
-        virtual bool canLoad() const = 0;
-        virtual bool canSave() const = 0;
-        // A pattern came in: the command states of "Load" and its OK follow.
-        virtual void patternLoaded() = 0;
-        // The pattern came from the file at `path`.
-        virtual void patternFileUsed(const QString &path) = 0;
-
-    protected:
-        ~Host() = default;
-    };
-
-    explicit PatternInbox(Host &host);
+    // `window` takes the keys, the drops and the messages; `load` and `save`
+    // are its commands of those names.
+    PatternInbox(PatternDocument &document, QWidget &window, const QWidget &load, const QWidget &save);
 
     void paste();
     // The clipboard's text as a paste takes it, fetched without holding the
@@ -53,8 +38,13 @@ private:
     QString copiedFile(bool &goOn);
     // Another program's data, the window answering meanwhile.
     SelectionTransfer fetchOffered(const QByteArray &selection, const QList<QByteArray> &forms, qint64 maxBytes);
+    bool canLoad() const;
+    bool canSave() const;
     // A refused pattern changes nothing and says why.
-    void loaded(const QString &message);
+    void refused(const QString &message);
 
-    Host &host_;
+    PatternDocument &document_;
+    QWidget &window_;
+    const QWidget &load_;
+    const QWidget &save_;
 };

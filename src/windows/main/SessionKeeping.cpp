@@ -1,7 +1,7 @@
 #include "SessionKeeping.h"
 
 #include "Controls.h"
-#include "Ondrel.h"
+#include "PatternDocument.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -41,8 +41,9 @@ bool catchEndSignals()
 
 }  // namespace
 
-SessionKeeping::SessionKeeping(Ondrel &window, const QString &folder, int runInterval)
-    : window_(window),
+SessionKeeping::SessionKeeping(PatternDocument &document, QWidget &window, const QString &folder, int runInterval)
+    : document_(document),
+      window_(window),
       folder_(folder),
       writer_(folder, sessions::sessionFileName(QDateTime::currentDateTime(), QCoreApplication::applicationPid()),
               [this](const QString &where, const QString &reason) {
@@ -54,7 +55,7 @@ SessionKeeping::SessionKeeping(Ondrel &window, const QString &folder, int runInt
     afterStep_.setSingleShot(true);
     afterStep_.setInterval(0);
     connect(&afterStep_, &QTimer::timeout, this, &SessionKeeping::keepIfChanged);
-    window_.setStepListener([this] {
+    connect(&document_, &PatternDocument::historyStepped, this, [this] {
         started_ = true;
         afterStep_.start();
     });
@@ -75,7 +76,6 @@ SessionKeeping::SessionKeeping(Ondrel &window, const QString &folder, int runInt
 
 SessionKeeping::~SessionKeeping()
 {
-    window_.setStepListener({});
     keepAtEnd();
 }
 
@@ -92,7 +92,7 @@ bool SessionKeeping::restoreLast(QString *said)
         *said = QStringLiteral("cannot restore \"%1\": %2").arg(QDir::toNativeSeparators(last), why);
         return false;
     }
-    window_.restoreSession(*state);
+    document_.restore(*state);
     return true;
 }
 
@@ -100,7 +100,7 @@ void SessionKeeping::keepIfChanged()
 {
     if (!started_)
         return;
-    const universe::Universe::State now = window_.universe().state();
+    const universe::Universe::State now = document_.universe().state();
     if (now == kept_)
         return;
     kept_ = now;
@@ -128,5 +128,5 @@ void SessionKeeping::signalArrived()
     while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
     }
     keepAtEnd();
-    window_.endSoon();
+    emit endRequested();
 }

@@ -8,13 +8,14 @@
 #include <QTimer>
 #include <memory>
 
-class Ondrel;
+class PatternDocument;
 class QSocketNotifier;
+class QWidget;
 
-// Keeps the main window's session in the state folder while the program
-// runs: after every step the history records, undoes or redoes, every second
-// of a run, and at every orderly end (Exit, a close, the session manager's
-// logout, SIGTERM, SIGHUP, which end the program as Exit does). Nothing is
+// Keeps the document's session in the state folder while the program runs:
+// after every step the history records, undoes or redoes, every second of a
+// run, and at every orderly end (Exit, a close, the session manager's logout,
+// SIGTERM, SIGHUP, which end the program as Exit does: endRequested()). Nothing is
 // written before the first step, so starting the program and leaving it
 // again keeps no empty session over the last real one.
 //
@@ -25,8 +26,9 @@ class SessionKeeping : public QObject {
     Q_OBJECT
 
 public:
-    // runInterval: how often a run's progress is kept, in milliseconds.
-    SessionKeeping(Ondrel &window, const QString &folder, int runInterval = 1000);
+    // `window` shows the failures; runInterval: how often a run's progress
+    // is kept, in milliseconds.
+    SessionKeeping(PatternDocument &document, QWidget &window, const QString &folder, int runInterval = 1000);
     ~SessionKeeping() override;
 
     // `ondrel --restore`: the newest session of a program that has ended
@@ -36,13 +38,19 @@ public:
 
     QString path() const { return writer_.path(); }
 
+signals:
+    // SIGTERM or SIGHUP arrived and the session is kept: the program ends as
+    // soon as it can.
+    void endRequested();
+
 private:
     void keepIfChanged();
     void keepAtEnd();
     void reportFailure(const QString &folder, const QString &reason);
     void signalArrived();
 
-    Ondrel &window_;
+    PatternDocument &document_;
+    QWidget &window_;
     const QString folder_;
     sessions::SessionWriter writer_;
     universe::Universe::State kept_;

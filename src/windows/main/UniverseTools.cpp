@@ -2,10 +2,10 @@
 
 #include "CellGrid.h"
 #include "Controls.h"
+#include "PatternDocument.h"
 #include "PatternFormat.h"
-#include "PatternTransfer.h"
+#include "PatternInbox.h"
 #include "Surface.h"
-#include "EditableUniverse.h"
 #include "CommandHelp.h"
 
 #include <QAction>
@@ -17,19 +17,26 @@
 
 using universe::Turn;
 
-UniverseTools::UniverseTools(Host &host, Surface &surface, universe::Universe &universe, int pitch)
-    : QObject(host.window()),
-      host_(host),
+UniverseTools::UniverseTools(PatternDocument &document, QWidget &window, Surface &surface, PatternInbox &inbox,
+                             int pitch)
+    : QObject(&window),
+      document_(document),
+      window_(window),
       surface_(surface),
-      universe_(universe),
+      inbox_(inbox),
       pitch_(pitch),
-      preview_(surface, universe, pitch),
+      preview_(surface, document.universe(), pitch),
       selection_(surface, pitch),
       lastCell_(surface.keyboardCursor() ? surface.keyboardCursor()->cell() : QPoint(0, 0))
 {
     connect(&surface, &Surface::moved, this, &UniverseTools::moved);
     connect(&surface, &Surface::released, this, [this](Qt::MouseButton button) { released(button); });
     surface.installEventFilter(this);
+}
+
+const universe::Universe &UniverseTools::universe() const
+{
+    return document_.universe();
 }
 
 QString UniverseTools::title() const
@@ -121,7 +128,7 @@ void UniverseTools::connectCommands(const WindowCommands &commands)
     connectCommand("turnAnticlockwise", &UniverseTools::turnable, [this] { turn(Turn::Anticlockwise); });
     connectCommand("nextMode", &UniverseTools::previewing, [this] {
         preview_.nextMode();
-        host_.toolsChanged();
+        emit toolsChanged();
     });
     connectCommand("place", &UniverseTools::previewing, [this] { place(); });
     // A held key places the preview once.
@@ -168,9 +175,9 @@ void UniverseTools::unselect()
 void UniverseTools::clearSelection(bool inside)
 {
     const universe::CellRect rect = *selection_.rect();
-    const universe::Bits cells = universe_.state().cells;
-    change(inside ? universe::cleared(cells, universe_.Orlo(), rect)
-                  : universe::clearedAround(cells, universe_.Orlo(), rect));
+    const universe::Bits cells = universe().state().cells;
+    change(inside ? universe::cleared(cells, universe().Orlo(), rect)
+                  : universe::clearedAround(cells, universe().Orlo(), rect));
 }
 
 void UniverseTools::cut()
@@ -226,13 +233,13 @@ bool UniverseTools::eventFilter(QObject *watched, QEvent *event)
 
 void UniverseTools::startPaste()
 {
-    const std::optional<QByteArray> text = host_.clipboardPatternText();
+    const std::optional<QByteArray> text = inbox_.clipboardPatternText();
     if (!text)
         return;
     std::vector<pattern::Cell> read;
-    const QString refusal = readPatternTextCells(*text, read);
+    const QString refusal = PatternDocument::readText(*text, read);
     if (!refusal.isEmpty()) {
-        showWarning(host_.window(), refusal);
+        showWarning(&window_, refusal);
         return;
     }
     std::vector<universe::CellPoint> cells;
@@ -243,7 +250,7 @@ void UniverseTools::startPaste()
     if (stamp.empty())
         return;
     preview_.start(std::move(stamp), lastCell_);
-    host_.toolsChanged();
+    emit toolsChanged();
 }
 
 void UniverseTools::place()
@@ -256,24 +263,24 @@ void UniverseTools::place()
 void UniverseTools::endPaste()
 {
     preview_.end();
-    host_.toolsChanged();
+    emit toolsChanged();
 }
 
 void UniverseTools::toggleSelecting()
 {
     selection_.setSelecting(!selection_.selecting());
-    host_.toolsChanged();
+    emit toolsChanged();
 }
 
 void UniverseTools::selectLive()
 {
-    selection_.set(universe::liveBox(universe_.state().cells));
+    selection_.set(universe::liveBox(universe().state().cells));
 }
 
 void UniverseTools::turnSelection(Turn turn)
 {
     universe::CellRect rect = *selection_.rect();
-    const universe::Bits cells = universe::turned(universe_.state().cells, universe_.Orlo(), rect, turn);
+    const universe::Bits cells = universe::turned(universe().state().cells, universe().Orlo(), rect, turn);
     selection_.set(rect);
     change(cells);
 }
@@ -284,7 +291,7 @@ bool UniverseTools::copySelection()
         return false;
     const universe::CellRect rect = *selection_.rect();
     const std::string rle = pattern::formatRle(0, universe::Last, universe::Last / 2, [&](int x, int y) {
-        return rect.contains(x, y) && universe_.Grid(x, y);
+        return rect.contains(x, y) && universe().Grid(x, y);
     });
     QApplication::clipboard()->setText(QString::fromStdString(rle));
     return true;
@@ -294,15 +301,11 @@ bool UniverseTools::copySelection()
 void UniverseTools::fill()
 {
     const universe::CellRect rect = selection_.rect().value_or(universe::CellRect{0, 0, universe::Side, universe::Side});
-    change(universe::filledAtRandom(universe_.state().cells, universe_.Orlo(), rect, random_));
+    change(universe::filledAtRandom(universe().state().cells, universe().Orlo(), rect, random_));
 }
 
 void UniverseTools::change(const universe::Bits &cells)
 {
-    universe::Universe::State state = universe_.state();
-    if (state.cells == cells)
-        return;
-    host_.editableUniverse().willChange();
-    state.cells = cells;
-    universe_.restore(state);
+    if (universe().state().cells != cells)
+        document_.replaceCells(cells);
 }

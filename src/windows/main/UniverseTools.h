@@ -11,14 +11,13 @@
 #include <utility>
 #include <vector>
 
+class PatternDocument;
+class PatternInbox;
 class QAction;
 class QKeyEvent;
 class QWidget;
 class Surface;
 class WindowCommands;
-namespace universe {
-class EditableUniverse;
-}
 
 // Building on the universe with patterns: a paste at a chosen cell
 // (Ctrl+Shift+V), with its preview, flips, turns and modes; and a selection
@@ -34,19 +33,9 @@ class UniverseTools : public QObject {
     Q_OBJECT
 
 public:
-    class Host {
-    public:
-        virtual QWidget *window() = 0;  // the messages
-        virtual universe::EditableUniverse &editableUniverse() = 0;  // a step of the history
-        // The clipboard's pattern text as Ctrl+V takes it; none when it was
-        // refused, which the host has said.
-        virtual std::optional<QByteArray> clipboardPatternText() = 0;
-        virtual void toolsChanged() = 0;  // title() has changed
-    protected:
-        ~Host() = default;
-    };
-
-    UniverseTools(Host &host, Surface &surface, universe::Universe &universe, int pitch);
+    // `window` shows `surface` and takes the keys and the messages; the
+    // clipboard's text comes as the inbox's Ctrl+V takes it.
+    UniverseTools(PatternDocument &document, QWidget &window, Surface &surface, PatternInbox &inbox, int pitch);
 
     // Connects the tools to their commands in the window's commands.
     void connectCommands(const WindowCommands &commands);
@@ -66,6 +55,7 @@ public:
 signals:
     // Which of the tools' commands can be used has changed.
     void commandsChanged();
+    void toolsChanged();  // title() has changed
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -99,9 +89,12 @@ private:
     void change(const universe::Bits &cells);
     QPoint cellOf(QPointF position) const;
 
-    Host &host_;
+    const universe::Universe &universe() const;
+
+    PatternDocument &document_;
+    QWidget &window_;
     Surface &surface_;
-    universe::Universe &universe_;
+    PatternInbox &inbox_;
     int pitch_;
     PastePreview preview_;
     Selection selection_;

@@ -5,8 +5,8 @@
 #include "CellGrid.h"
 #include "CommandHelp.h"
 #include "Controls.h"
-#include "EditableUniverse.h"
 #include "Legibility.h"
+#include "PatternDocument.h"
 #include "Surface.h"
 #include "X11Window.h"
 #include "ZoomWindowAccess.h"
@@ -124,7 +124,7 @@ int Espanso::universeRow(int j) const
 void Espanso::paintCell(int i, int j, bool live)
 {
     surface_->setShapeColor(squareShape(i, j),
-                           live ? toQColor(main_.editableUniverse().Color()) : surface_->background());
+                           live ? toQColor(main_.document().universe().Color()) : surface_->background());
 }
 
 // The opening runs when the program shows the window, once per showing. The
@@ -149,7 +149,7 @@ void Espanso::opening()
 
     // The square shows the universe as the main window does, the red frame
     // of the open universe included.
-    const universe::EditableUniverse &universe = main_.editableUniverse();
+    const universe::Universe &universe = main_.document().universe();
     square_.fill([&](int i, int j) { return universe.markerShown(universeColumn(i), universeRow(j)); });
 
     pointerX_->clear();
@@ -192,13 +192,16 @@ void Espanso::surfacePressed(Qt::MouseButton, QPointF position)
     square_.toggle(cell.x(), cell.y());
 }
 
+// The 625 cells go back as one step, even when none of them changed; the
+// open universe's frame stays dead.
 void Espanso::okClicked()
 {
-    universe::EditableUniverse &universe = main_.editableUniverse();
-    universe.willChange();
+    PatternDocument &document = main_.document();
+    universe::Bits cells = document.universe().state().cells;
     for (int i = 0; i < Side; ++i)
         for (int j = 0; j < Side; ++j)
-            universe.CopiaEspanso(square_.cell(i, j), universeColumn(i), universeRow(j));
+            cells.set(universeColumn(i), universeRow(j), square_.cell(i, j));
+    document.replaceCells(cells);
     leave();
 }
 

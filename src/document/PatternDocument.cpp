@@ -1,0 +1,139 @@
+#include "PatternDocument.h"
+
+#include "PatternTransfer.h"
+
+#include <QFileInfo>
+
+PatternDocument::PatternDocument(QObject *parent) : QObject(parent)
+{
+    history_.setStepListener([this] { emit historyStepped(); });
+}
+
+template <typename Edit>
+void PatternDocument::change(Edit edit)
+{
+    history_.record(universe_.state());
+    edit();
+    emit cellsChanged();
+}
+
+PatternDocument::State PatternDocument::withCells(const universe::Bits &cells) const
+{
+    State state = universe_.state();
+    state.cells = cells;
+    return state;
+}
+
+// The universe takes the cells as a whole, as words: the open universe's
+// frame stays dead, and the counters keep what they showed unless a kept
+// session brings its own.
+void PatternDocument::comeIn(const State &state, bool kept, const QString &path)
+{
+    change([&] { universe_.restore(state); });
+    if (!path.isEmpty())
+        setFile(path);
+    if (kept) {
+        emit modeChanged();
+        emit countersChanged();
+    }
+    emit patternCameIn();
+}
+
+QString PatternDocument::load(const QString &path, ReadProgress *progress, bool *cancelled)
+{
+    universe::Bits cells;
+    bool wasCancelled = false;
+    const QString message = ReadPattern(path, cells, progress, &wasCancelled);
+    if (cancelled)
+        *cancelled = wasCancelled;
+    if (wasCancelled || !message.isEmpty())
+        return message;
+    comeIn(withCells(cells), false, path);
+    return {};
+}
+
+QString PatternDocument::readText(const QByteArray &text, std::vector<pattern::Cell> &cells)
+{
+    pattern::Reader reader(universe::Last, pattern::Source::Clipboard);
+    reader.feed(text.constData(), std::size_t(text.size()));
+    if (!reader.finish()) {
+        cells.clear();
+        return QStringLiteral("Cannot load the clipboard: %1.").arg(QString::fromStdString(reader.error()));
+    }
+    cells = reader.cells();
+    return {};
+}
+
+QString PatternDocument::paste(const QByteArray &text)
+{
+    std::vector<pattern::Cell> read;
+    const QString refusal = readText(text, read);
+    if (!refusal.isEmpty())
+        return refusal;
+    universe::Bits cells;
+    for (const pattern::Cell &cell : read)
+        cells.set(cell.x, cell.y, true);
+    comeIn(withCells(cells), false);
+    return {};
+}
+
+void PatternDocument::restore(const State &state)
+{
+    comeIn(state, true);
+}
+
+QString PatternDocument::save(const QString &path)
+{
+    const QString message = WritePattern(universe_, path);
+    if (message.isEmpty())
+        setFile(path);
+    return message;
+}
+
+void PatternDocument::setFile(const QString &path)
+{
+    fileName_ = QFileInfo(path).fileName();
+    emit fileChanged(fileName_);
+}
+
+void PatternDocument::replaceCells(const universe::Bits &cells)
+{
+    change([&] { universe_.restore(withCells(cells)); });
+}
+
+void PatternDocument::toggleCell(int x, int y)
+{
+    change([&] { universe_.toggleCell(x, y); });
+}
+
+void PatternDocument::clearInterior()
+{
+    change([&] { universe_.ClearInterior(); });
+}
+
+void PatternDocument::setMode(int orlo)
+{
+    change([&] { universe_.SetBorderMode(orlo); });
+    emit modeChanged();
+}
+
+bool PatternDocument::undo()
+{
+    return broughtBack(history_.undo(universe_));
+}
+
+bool PatternDocument::redo()
+{
+    return broughtBack(history_.redo(universe_));
+}
+
+// A step of the history brings back the cells, the mode and both counters.
+bool PatternDocument::broughtBack(bool found)
+{
+    if (found) {
+        emit cellsChanged();
+        emit modeChanged();
+        emit countersChanged();
+    }
+    return found;
+}

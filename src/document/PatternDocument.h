@@ -1,0 +1,95 @@
+#pragma once
+
+#include "History.h"
+#include "PatternFormat.h"
+#include "Universe.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class ReadProgress;
+
+// The pattern being worked on: the universe, its undo history and the file
+// it came from, whose name the title shows. Every change but a generation
+// goes through it as one step of the history, and it says what changed in
+// coarse signals; the windows follow them.
+//
+// A pattern comes in one way, whether it is loaded, pasted or restored: the
+// universe's cells (and, for a kept session, its mode and counters) are
+// replaced as a whole, as one step, and patternCameIn() is said.
+class PatternDocument : public QObject {
+    Q_OBJECT
+
+public:
+    using State = universe::Universe::State;
+
+    explicit PatternDocument(QObject *parent = nullptr);
+
+    const universe::Universe &universe() const { return universe_; }
+    // For the generations of a Step or a run, which are no edit: they record
+    // their step in the history themselves.
+    universe::Universe &universe() { return universe_; }
+    universe::History &history() { return history_; }
+
+    // The name of the file last loaded or saved; empty before the first.
+    QString fileName() const { return fileName_; }
+
+    // A pattern coming in. Each gives an empty string on success and
+    // otherwise the message to show; a refused pattern changes nothing. A
+    // long read reports to `progress`, which can cancel it: then *cancelled
+    // is set, nothing is said and nothing changes.
+    QString load(const QString &path, ReadProgress *progress = nullptr, bool *cancelled = nullptr);
+    QString paste(const QByteArray &text);
+    // A kept session: its cells, mode and counters.
+    void restore(const State &state);
+    // The universe written to `path` as Save writes it; the file becomes the document's.
+    QString save(const QString &path);
+
+    // A pasted text read whole, its cells given back for a paste at a chosen
+    // place; the same refusals as paste().
+    static QString readText(const QByteArray &text, std::vector<pattern::Cell> &cells);
+
+    // Edits, each one step of the history.
+    void replaceCells(const universe::Bits &cells);  // the open universe's frame stays dead
+    void toggleCell(int x, int y);
+    void clearInterior();
+    void setMode(int orlo);
+    // Ctrl+Z and Ctrl+Shift+Z: false when there is no step to go back or forward to.
+    bool undo();
+    bool redo();
+
+signals:
+    // The cells changed other than by a generation: an edit, a pattern that
+    // came in, an undo or a redo.
+    void cellsChanged();
+    // The mode was set (a change of mode, an undo, a redo, a kept session);
+    // the counters were set by an undo, a redo or a kept session.
+    void modeChanged();
+    void countersChanged();
+    void fileChanged(const QString &fileName);
+    // A pattern was loaded, pasted or restored: the commands follow as after
+    // "Load" and its OK.
+    void patternCameIn();
+    // A step was recorded, undone or redone; told before the universe shows it.
+    void historyStepped();
+
+private:
+    // The one way a pattern comes in; `kept` when it brings its mode and
+    // counters (a kept session), not just its cells; `path` when it came
+    // from that file.
+    void comeIn(const State &state, bool kept, const QString &path = {});
+    // The current state with the cells of a read pattern.
+    State withCells(const universe::Bits &cells) const;
+    // One step of the history around `edit`, which changes the universe.
+    template <typename Edit>
+    void change(Edit edit);
+    void setFile(const QString &path);
+    bool broughtBack(bool found);
+
+    universe::Universe universe_;
+    universe::History history_;
+    QString fileName_;
+};
