@@ -1,14 +1,11 @@
 #include "ArrowImage.h"
 
-#include "ArrowImageAccessible.h"
-
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 ArrowImage::ArrowImage(const QImage &picture, QWidget *parent) : QWidget(parent), picture_(picture)
 {
-    installArrowImageAccessibility();
     setFixedSize(picture.size());
     // Tab only: a click must not leave a focus frame on the picture.
     setFocusPolicy(Qt::TabFocus);

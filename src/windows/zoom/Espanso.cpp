@@ -1,6 +1,7 @@
 #include "Espanso.h"
 
 #include "ArrowImage.h"
+#include "ArrowImageAccessible.h"
 #include "ArrowPicture.h"
 #include "CellGrid.h"
 #include "CommandHelp.h"
@@ -67,6 +68,8 @@ Espanso::Espanso(MainWindowLink &main) : SecondaryWindow(main, QStringLiteral("E
 
     const ArrowDirection directions[4] = {ArrowDirection::Up, ArrowDirection::Down,
                                           ArrowDirection::Left, ArrowDirection::Right};
+    // The arrows show themselves to assistive technology as buttons.
+    installArrowImageAccessibility();
     for (int index = 0; index < 4; ++index) {
         arrows_[index] = new ArrowImage(arrowPicture(directions[index]), this);
         arrows_[index]->setObjectName(QStringLiteral("Freccia%1").arg(index));
