@@ -67,7 +67,7 @@ public:
     // session comes in as "Load" and OK bring a file, with its mode and count.
     void setStepListener(std::function<void()> listener) { history_.setStepListener(std::move(listener)); }
     void restoreSession(const universe::Universe::State &state);
-    // Ends the program as soon as it can: a run going on ends first.
+    // Ends the program: a run going on ends first, and is kept in the history.
     void endSoon();
 
     // Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y): the universe, its mode and both
@@ -139,6 +139,7 @@ private:
     void showRestored();
     void showCounters(bool details = true);
     void runCountersChanged(bool paint);
+    void runEnded();
     void unloadAll();
 
     UniverseView view_;
@@ -146,6 +147,7 @@ private:
     universe::History history_;
     universe::UndoableUniverse editable_{universe_, history_};
     RunLoop run_{universe_, *this};
+    universe::Universe::State beforeRun_;  // the universe as "Start" found it
     Surface *surface_;
     QPushButton *start_, *save_, *clear_, *exit_, *stop_, *load_, *config_, *step_;
     QRadioButton *border_[2];
