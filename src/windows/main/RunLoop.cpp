@@ -20,8 +20,8 @@ void RunLoop::start()
     const QScreen *screen = window_.screen();
     refreshRate_ = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
     paintInterval_ = qint64(1e9 / refreshRate_);
-    sincePaint_.start();
     runTime_.start();
+    paintedAt_ = 0;
     rateShownAt_ = 0;
     fastForward_.reset();
     pacer_.start(pace_.generationsPerSecond());
@@ -57,12 +57,13 @@ void RunLoop::oneGeneration()
 {
     fastForward_.reset();
     universe_.NextGeneration();
-    const bool paint = sincePaint_.nsecsElapsed() >= paintInterval_;
+    const qint64 now = runTime_.nsecsElapsed();
+    const bool paint = now - paintedAt_ >= paintInterval_;
     if (paint)
-        sincePaint_.restart();
+        paintedAt_ = now;
     emit countersChanged(paint);
-    if (runTime_.elapsed() - rateShownAt_ >= 500) {
-        rateShownAt_ = runTime_.elapsed();
+    if (now - rateShownAt_ >= RateInterval) {
+        rateShownAt_ = now;
         showRate(rateSoFar());
     }
 }

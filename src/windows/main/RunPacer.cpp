@@ -1,21 +1,26 @@
 #include "RunPacer.h"
 
+#include <QTimerEvent>
 #include <chrono>
 
 using Clock = universe::PacedClock::Clock;
+
+RunPacer::RunPacer(Turn turn) : turn_(std::move(turn))
+{
+}
 
 // A zero timer comes round once a turn of the event loop. It keeps running
 // from one generation to the next, so that its place among the other timers
 // stays: a run and any other zero timer take turns. The wait is a precise
 // single-shot timer, in whole milliseconds rounded up, so that it never comes
-// before the generation is due; a coarse timer may come 5% late.
-RunPacer::RunPacer(Turn turn) : turn_(std::move(turn))
+// before the generation is due; a coarse timer may come 5% late. The timers
+// are the event loop's own, without a signal: a generation of a small pattern
+// takes a few microseconds, and a QTimer's signal a good part of one.
+void RunPacer::timerEvent(QTimerEvent *event)
 {
-    everyTurn_.setInterval(0);
-    QObject::connect(&everyTurn_, &QTimer::timeout, [this] { turn_(); });
-    due_.setSingleShot(true);
-    due_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&due_, &QTimer::timeout, [this] { turn_(); });
+    if (event->timerId() == due_.timerId())
+        due_.stop();
+    turn_();
 }
 
 void RunPacer::start(int generationsPerSecond)
@@ -23,7 +28,7 @@ void RunPacer::start(int generationsPerSecond)
     clock_ = universe::PacedClock(generationsPerSecond);
     clock_.start(Clock::now());
     due_.stop();
-    everyTurn_.start();
+    everyTurn_.start(0, this);
 }
 
 void RunPacer::setRate(int generationsPerSecond)
@@ -33,8 +38,11 @@ void RunPacer::setRate(int generationsPerSecond)
         nextTurnWhenDue();
 }
 
+// At the unlimited pace the turns go on as they are, without a look at the clock.
 void RunPacer::generationDone()
 {
+    if (clock_.generationsPerSecond() <= 0)
+        return;
     clock_.generationDone(Clock::now());
     nextTurnWhenDue();
 }
@@ -47,13 +55,13 @@ void RunPacer::stop()
 
 void RunPacer::nextTurnWhenDue()
 {
-    const auto left = clock_.nextDue() - Clock::now();
-    if (clock_.generationsPerSecond() <= 0 || left <= Clock::duration::zero()) {
+    const auto left = clock_.generationsPerSecond() > 0 ? clock_.nextDue() - Clock::now() : Clock::duration::zero();
+    if (left <= Clock::duration::zero()) {
         due_.stop();
         if (!everyTurn_.isActive())
-            everyTurn_.start();
+            everyTurn_.start(0, this);
         return;
     }
     everyTurn_.stop();
-    due_.start(std::chrono::ceil<std::chrono::milliseconds>(left));
+    due_.start(int(std::chrono::ceil<std::chrono::milliseconds>(left).count()), Qt::PreciseTimer, this);
 }

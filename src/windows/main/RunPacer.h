@@ -2,7 +2,8 @@
 
 #include "PacedClock.h"
 
-#include <QTimer>
+#include <QBasicTimer>
+#include <QObject>
 #include <functional>
 
 // Gives a run its turns of the event loop, one generation each, held to the
@@ -10,7 +11,7 @@
 // the events that came in are handled; at a set pace the window goes on
 // taking its events, with no turn of the run, until the next generation is
 // due.
-class RunPacer {
+class RunPacer : public QObject {
 public:
     using Turn = std::function<void()>;
     explicit RunPacer(Turn turn);
@@ -27,11 +28,14 @@ public:
     // The run has ended: no turn comes any more.
     void stop();
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     void nextTurnWhenDue();
 
     Turn turn_;
     universe::PacedClock clock_{0};
-    QTimer everyTurn_;  // of the event loop, as long as generations are due
-    QTimer due_;        // the wait for the next generation at a set pace
+    QBasicTimer everyTurn_;  // of the event loop, as long as generations are due
+    QBasicTimer due_;        // the wait for the next generation at a set pace
 };
