@@ -131,6 +131,17 @@ private:
     int cycleStart_ = -1;                               // the first state that comes again
 };
 
+// Counts the paint events of a widget.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+    int paints = 0;
+};
+
 }  // namespace
 
 class FastForwardTest : public QObject {
@@ -232,6 +243,7 @@ private slots:
 
         int frames = 0;
         QString lastShown;
+        auto paints = std::make_unique<PaintCounter>(ui().surface());
         QElapsedTimer sinceStart;
         sinceStart.start();
         ui().run([&] {
@@ -256,12 +268,19 @@ private slots:
         const int generations = ui().text("Iterazioni").toInt();
         QVERIFY2(generations > 200, qPrintable(ui().text("Iterazioni")));
         QVERIFY2(frames >= 2, qPrintable(QString::number(frames)));
+        // The universe too is shown once a frame, not at every turn of the
+        // event loop: besides the frames, the surface is painted as the run
+        // begins and as it ends.
+        QVERIFY2(paints->paints <= frames + 2, qPrintable(QStringLiteral("%1 paints, %2 frames").arg(paints->paints).arg(frames)));
         QCOMPARE(window->universe().generations(), generations);
         compare(reference, orlo);
         if (how == "close")
             return;  // the program has been told to end
+        // The run over, the universe is painted as it changes again.
+        paints = std::make_unique<PaintCounter>(ui().surface());
         key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(ui().liveCells(), before);
+        QTRY_VERIFY(paints->paints > 0);
     }
 
     // Patterns that die out: the run stops by itself at the generation the

@@ -184,6 +184,7 @@ void Ondrel::connectCommands()
     connect(&run_, &RunLoop::countersChanged, this, &Ondrel::runCountersChanged);
     connect(&run_, &RunLoop::rateChanged, this, [this] { generationCounter_->showDetails(run_.rateText()); });
     connect(&run_, &RunLoop::ended, this, &Ondrel::runEnded);
+    run_.setPicture(surface_);
 }
 
 // Ctrl+V, Ctrl+C and the drops come with the pattern inbox.

@@ -23,7 +23,6 @@ void RunLoop::start()
     runTime_.start();
     paintedAt_ = 0;
     rateShownAt_ = 0;
-    fastForward_.reset();
     pacer_.start(pace_.generationsPerSecond());
     running_ = true;
 }
@@ -55,7 +54,7 @@ void RunLoop::turn()
 // screen.
 void RunLoop::oneGeneration()
 {
-    fastForward_.reset();
+    leaveFastForward();
     universe_.NextGeneration();
     const qint64 now = runTime_.nsecsElapsed();
     const bool paint = now - paintedAt_ >= paintInterval_;
@@ -68,19 +67,37 @@ void RunLoop::oneGeneration()
     }
 }
 
+// The picture of the universe is held between two frames: it takes its
+// changes all the same, and is repainted whole once a frame, in the turn of
+// the event loop that follows the frame's, before fast forward goes on.
 void RunLoop::fastForwardTurn()
 {
     if (!fastForward_) {
         fastForward_.emplace(refreshRate_);
         fastForward_->begin();
     }
-    fastForward_->turn(universe_, [this] { emit countersChanged(true); });
+    if (picture_)
+        picture_->setUpdatesEnabled(false);
+    fastForward_->turn(universe_, [this] {
+        if (picture_)
+            picture_->setUpdatesEnabled(true);
+        emit countersChanged(true);
+    });
+}
+
+void RunLoop::leaveFastForward()
+{
+    if (!fastForward_)
+        return;
+    fastForward_.reset();
+    if (picture_)
+        picture_->setUpdatesEnabled(true);
 }
 
 void RunLoop::end()
 {
     pacer_.stop();
-    fastForward_.reset();
+    leaveFastForward();
     running_ = false;
     showRate(rateSoFar());
     emit countersChanged(true);

@@ -24,6 +24,9 @@ class RunLoop : public QObject {
 public:
     // `window` is where the run is shown: its screen gives the refresh rate.
     RunLoop(universe::Universe &universe, QWidget &window);
+    // The widget that shows the universe: in fast forward it is repainted
+    // once a frame only.
+    void setPicture(QWidget *picture) { picture_ = picture; }
 
     // Counts the cells and starts the run: its first generation comes in the
     // next turn of the event loop, and at least that one always runs.
@@ -56,6 +59,7 @@ private:
     void turn();
     void oneGeneration();
     void fastForwardTurn();
+    void leaveFastForward();
     void end();
     void paceChanged();
     double rateSoFar() const;
@@ -63,6 +67,7 @@ private:
 
     universe::Universe &universe_;
     QWidget &window_;
+    QWidget *picture_ = nullptr;
     universe::Pace pace_;
     RunPacer pacer_{[this] { turn(); }};
     std::optional<FastForward> fastForward_;  // while the run is in fast forward
