@@ -72,10 +72,10 @@ private:
     RunPacer pacer_{[this] { turn(); }};
     std::optional<FastForward> fastForward_;  // while the run is in fast forward
     double refreshRate_ = 60;
-    // Nanoseconds: between two paints of the counters, and into the run.
-    static constexpr qint64 RateInterval = 500'000'000;  // between two rate texts during the run
-    qint64 paintInterval_ = 0;
     QElapsedTimer runTime_;
+    // Nanoseconds into the run, and between two such times.
+    static constexpr qint64 RateInterval = 500'000'000;  // between two rate texts during the run
+    qint64 paintInterval_ = 0;                           // between two paints of the counters
     qint64 paintedAt_ = 0;
     qint64 rateShownAt_ = 0;
     QString rateText_;

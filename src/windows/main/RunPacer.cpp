@@ -14,8 +14,8 @@ RunPacer::RunPacer(Turn turn) : turn_(std::move(turn))
 // stays: a run and any other zero timer take turns. The wait is a precise
 // single-shot timer, in whole milliseconds rounded up, so that it never comes
 // before the generation is due; a coarse timer may come 5% late. The timers
-// are the event loop's own, without a signal: a generation of a small pattern
-// takes a few microseconds, and a QTimer's signal a good part of one.
+// are the event loop's own, without a QTimer's signal: a generation of a
+// small pattern takes a few microseconds, and the signal added 2% to it.
 void RunPacer::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == due_.timerId())
