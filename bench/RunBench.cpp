@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -130,21 +131,33 @@ std::vector<Frame> recordFrames(int orlo, const CellList &cells, int generations
     return frames;
 }
 
-// Seconds from the click on "Start" to the return of its handler; the number
-// of generations is what "Iterazioni" shows at the end.
+// The event loop, as the program's own, from the click on "Start" until the
+// run has ended.
+void runInEventLoop(QEventLoop &loop)
+{
+    click("Start");
+    if (window().isRunning())
+        loop.exec();
+}
+
+// Seconds from the click on "Start" to the end of the run; the number of
+// generations is what "Iterazioni" shows at the end.
 double timedRun(int generations, int &done)
 {
     QLineEdit *iterazioni = child<QLineEdit>("Iterazioni");
     QAbstractButton *fine = child<QAbstractButton>("Fine");
+    QEventLoop loop;
     QTimer stopper;
     stopper.setInterval(0);
     QObject::connect(&stopper, &QTimer::timeout, [&] {
         if (fine->isEnabled() && iterazioni->text().toInt() >= generations)
             QTest::mouseClick(fine, Qt::LeftButton);
+        if (!window().isRunning())
+            loop.quit();
     });
-    stopper.start();
     const auto start = std::chrono::steady_clock::now();
-    click("Start");
+    stopper.start();
+    runInEventLoop(loop);
     const double seconds = secondsSince(start);
     stopper.stop();
     done = iterazioni->text().toInt();
@@ -271,7 +284,7 @@ void BM_RunPopulation(benchmark::State &state)
 
 // The run at a set pace: "-" pressed until the pace is reached, then a run of
 // a few seconds of blinkers that never die; the rate is what "Iterazioni"
-// shows over the time from "Start" to the return of its handler.
+// shows over the time from "Start" to the end of the run.
 void setPace(int generationsPerSecond)
 {
     while (window().pace().fastForward())
@@ -283,17 +296,20 @@ void setPace(int generationsPerSecond)
 }
 
 // Clicks "Start" and "Stop" `seconds` later; gives the seconds from the click on
-// "Stop" to the return of the run.
+// "Stop" to the end of the run.
 double runFor(double seconds, int &done, double &stopToEnd)
 {
     QAbstractButton *fine = child<QAbstractButton>("Fine");
     std::chrono::steady_clock::time_point stoppedAt{};
+    QEventLoop loop;
     QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, fine, [&] {
         stoppedAt = std::chrono::steady_clock::now();
         QTest::mouseClick(fine, Qt::LeftButton);
+        if (!window().isRunning())
+            loop.quit();
     });
     const auto start = std::chrono::steady_clock::now();
-    click("Start");
+    runInEventLoop(loop);
     const auto end = std::chrono::steady_clock::now();
     done = child<QLineEdit>("Iterazioni")->text().toInt();
     stopToEnd = std::chrono::duration<double>(end - stoppedAt).count();

@@ -1,3 +1,4 @@
+#include "FrameClock.h"
 #include "Pace.h"
 #include "PacedClock.h"
 
@@ -5,6 +6,7 @@
 #include <QTest>
 #include <chrono>
 
+using universe::FrameClock;
 using universe::Pace;
 using universe::PacedClock;
 
@@ -37,6 +39,8 @@ private slots:
     void dueTimes();
     void rateChange_data();
     void rateChange();
+    void frames_data();
+    void frames();
 };
 
 // Each row: the keys pressed from the start of the program, the pace after
@@ -158,6 +162,53 @@ void TestPace::rateChange()
     const qint64 next = sinceStart(clock.nextDue());
     clock.generationDone(clock.nextDue());
     QCOMPARE((QList<qint64>{next, sinceStart(clock.nextDue())}), due);
+}
+
+// Each row: the screen's refresh rate, when fast forward showed each frame
+// (when it was due or later), and when the next frame is due: at the start
+// and after each of them. At 60 Hz a frame interval is 16,666,666 ns.
+void TestPace::frames_data()
+{
+    QTest::addColumn<double>("refreshRate");
+    QTest::addColumn<QList<qint64>>("shown");
+    QTest::addColumn<QList<qint64>>("next");
+
+    constexpr qint64 Frame60 = 16'666'666, Frame30 = 33'333'333;
+    QTest::newRow("60 Hz, on time") << 60.0 << QList<qint64>{Frame60, 2 * Frame60}
+                                    << QList<qint64>{Frame60, 2 * Frame60, 3 * Frame60};
+    QTest::newRow("a little late: the next keeps its time")
+        << 60.0 << QList<qint64>{ms(20), 2 * Frame60 + ms(1)} << QList<qint64>{Frame60, 2 * Frame60, 3 * Frame60};
+    QTest::newRow("far behind: the count starts again")
+        << 60.0 << QList<qint64>{ms(100)} << QList<qint64>{Frame60, ms(100) + Frame60 / 2};
+    QTest::newRow("far behind: no frames owed come back to back")
+        << 60.0 << QList<qint64>{ms(100), ms(100) + Frame60 / 2, ms(100) + Frame60 / 2 + Frame60}
+        << QList<qint64>{Frame60, ms(100) + Frame60 / 2, ms(100) + Frame60 / 2 + Frame60,
+                         ms(100) + Frame60 / 2 + 2 * Frame60};
+    QTest::newRow("half an interval late: the next keeps its time")
+        << 60.0 << QList<qint64>{Frame60 + Frame60 / 2} << QList<qint64>{Frame60, 2 * Frame60};
+    QTest::newRow("a 144 Hz screen: 60 frames a second") << 144.0 << QList<qint64>{Frame60}
+                                                         << QList<qint64>{Frame60, 2 * Frame60};
+    QTest::newRow("a 20 Hz screen: 30 frames a second") << 20.0 << QList<qint64>{Frame30}
+                                                        << QList<qint64>{Frame30, 2 * Frame30};
+    QTest::newRow("a screen that does not say: 60 Hz") << 0.0 << QList<qint64>{} << QList<qint64>{Frame60};
+}
+
+void TestPace::frames()
+{
+    QFETCH(double, refreshRate);
+    QFETCH(QList<qint64>, shown);
+    QFETCH(QList<qint64>, next);
+
+    FrameClock clock(refreshRate);
+    clock.start(at(0));
+    QList<qint64> nexts{sinceStart(clock.nextFrame())};
+    for (qint64 t : shown) {
+        QVERIFY(clock.due(at(t)));
+        clock.frameShown(at(t));
+        nexts.append(sinceStart(clock.nextFrame()));
+    }
+    QCOMPARE(nexts, next);
+    QVERIFY(!clock.due(at(next.last() - 1)));
 }
 
 QTEST_APPLESS_MAIN(TestPace)

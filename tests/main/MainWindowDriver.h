@@ -5,6 +5,7 @@
 #include "Ondrel.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -100,20 +101,39 @@ struct MainWindowDriver {
     }
     QRgb pixelOfCell(int x, int y) const { return surface()->picture().pixel(3 * x + 1, 3 * y + 1); }
 
-    // Clicks "Start" and lets `during` act inside the run, once per generation,
-    // until it returns true; then the run goes on until it ends by itself or
-    // `during` has clicked "Stop".
+    // Clicks "Start" and lets `during` act in the run's turns of the event
+    // loop, once after each generation, until it returns true; the event loop
+    // then goes on turning until the run ends by itself or `during` has
+    // ended it.
     void run(const std::function<bool()> &during) const
     {
+        click("Start");
+        // Started after the click, the zero timer comes after the run's turn.
         QTimer tick;
         tick.setInterval(0);
+        bool acting = true;
+        bool ended = false;
         QObject::connect(&tick, &QTimer::timeout, [&] {
-            if (during())
-                tick.stop();
+            if (acting && during())
+                acting = false;
+            ended = !window.isRunning();
         });
         tick.start();
-        click("Start");
-        tick.stop();
+        // The test's own event loop, turning until the run has ended; a
+        // QEventLoop would not turn at all once a close request in an earlier
+        // run has told the application to quit.
+        const QDeadlineTimer deadline(std::chrono::minutes(2));
+        while (!ended) {
+            if (deadline.hasExpired())
+                qFatal("the run did not end within two minutes");
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+
+    // Clicks "Start" on a universe that dies out, and lets the run go until it ends.
+    void runUntilItEnds() const
+    {
+        run([] { return true; });
     }
 
     // Clicks "Start" and then "Stop" as soon as the generation counter shows `generations`.

@@ -22,6 +22,7 @@ int main(int argc, char *argv[])
     main->show();
 
     QString generationAtClose;
+    QTimer afterEachGeneration;
     if (scenario == QLatin1String("exit")) {
         QTimer::singleShot(0, main.get(), [&] { ui.click("Esci"); });
     } else if (scenario == QLatin1String("close-idle")) {
@@ -30,14 +31,19 @@ int main(int argc, char *argv[])
         for (int x = 10; x <= 12; ++x)
             main->CopiaEspanso(true, x, 10);
         ui.click("Configura");
+        // A zero timer started after the click on "Start" comes once after
+        // each generation of the run, where a user's close request comes.
+        QObject::connect(&afterEachGeneration, &QTimer::timeout, [&] {
+            if (ui.text("Iterazioni").toInt() < 3)
+                return;
+            afterEachGeneration.stop();
+            generationAtClose = ui.text("Iterazioni");
+            main->close();
+        });
+        afterEachGeneration.setInterval(0);
         QTimer::singleShot(0, main.get(), [&] {
-            ui.run([&] {
-                if (ui.text("Iterazioni").toInt() < 3)
-                    return false;
-                generationAtClose = ui.text("Iterazioni");
-                main->close();
-                return true;
-            });
+            ui.click("Start");
+            afterEachGeneration.start();
         });
     } else {
         std::fprintf(stderr, "unknown scenario\n");

@@ -382,7 +382,7 @@ private slots:
         window->CopiaEspanso(true, 40, 40);
         window->CopiaEspanso(true, 41, 40);
         ui().click("Configura");
-        ui().click("Start");
+        ui().runUntilItEnds();
         QCOMPARE(ui().text("Iterazioni"), QStringLiteral("1"));
         QCOMPARE(ui().text("Cellule"), QStringLiteral("0"));
         QCOMPARE(commandStates(ui()), Running);
@@ -397,7 +397,7 @@ private slots:
         for (int x = 5; x <= 7; ++x)
             window->CopiaEspanso(true, x, 1);
         ui().click("Configura");
-        ui().click("Start");
+        ui().runUntilItEnds();
         QCOMPARE(ui().text("Iterazioni"), QStringLiteral("2"));
         QCOMPARE(ui().text("Cellule"), QStringLiteral("0"));
         QCOMPARE(commandStates(ui()), Running);

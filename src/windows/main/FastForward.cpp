@@ -2,39 +2,27 @@
 
 #include "Universe.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <algorithm>
 
-FastForward::FastForward(double refreshRate)
-    : frameInterval_(static_cast<long long>(1e9 / std::clamp(refreshRate > 0 ? refreshRate : 60.0, 30.0, 60.0)))
+using Clock = universe::FrameClock::Clock;
+
+void FastForward::begin()
 {
+    frames_.start(Clock::now());
 }
 
 // The clock is read every few generations only: a generation takes about a
 // microsecond, reading the clock a good part of one.
-void FastForward::run(universe::Universe &universe, const ShowFrame &showFrame,
-                      const StillFastForward &stillFastForward)
+void FastForward::turn(universe::Universe &universe, const ShowFrame &showFrame)
 {
     enum { GenerationsPerClockReading = 8 };
-    QElapsedTimer clock;
-    clock.start();
-    long long nextFrame = frameInterval_;
-    universe.holdChangeNotice(true);  // the picture is shown at the frames
-    while (!universe.StopFlag() && stillFastForward()) {
-        const long long turnEnd = std::min(nextFrame, clock.nsecsElapsed() + EventInterval);
-        do {
-            for (int i = 0; i < GenerationsPerClockReading && !universe.StopFlag(); ++i)
-                universe.NextGeneration();
-        } while (!universe.StopFlag() && clock.nsecsElapsed() < turnEnd);
-        if (clock.nsecsElapsed() >= nextFrame) {
-            universe.announceChanges();
-            showFrame();
-            // A frame that came late starts the count again, rather than
-            // leaving frames to catch up.
-            nextFrame = std::max(nextFrame + frameInterval_, clock.nsecsElapsed() + frameInterval_ / 2);
-        }
-        QCoreApplication::processEvents();
+    const Clock::time_point turnEnd = std::min(frames_.nextFrame(), Clock::now() + EventInterval);
+    do {
+        for (int i = 0; i < GenerationsPerClockReading && !universe.StopFlag(); ++i)
+            universe.NextGeneration();
+    } while (!universe.StopFlag() && Clock::now() < turnEnd);
+    if (frames_.due(Clock::now())) {
+        showFrame();
+        frames_.frameShown(Clock::now());
     }
-    universe.holdChangeNotice(false);
 }

@@ -1,32 +1,34 @@
 #pragma once
 
+#include "FrameClock.h"
+
 #include <functional>
 
 namespace universe {
 class Universe;
 }
 
-// The run at the fast-forward pace: generations back to back by the rule
-// alone, the markers and the counters shown at most once a screen refresh
-// (between 30 and 60 times a second), and the events handled every couple of
-// milliseconds, so that "Stop", Escape or a close request ends it at once.
+// The run at the fast-forward pace, a turn of the event loop at a time:
+// generations back to back by the rule for about EventInterval, so that
+// "Stop", Escape or a close request is handled at once, and the universe and
+// its counters shown once a frame of the frame clock.
 class FastForward {
 public:
-    // Shows the universe and its counters; the markers are up to date then.
+    // Shows the universe and its counters as they are now.
     using ShowFrame = std::function<void()>;
-    // Whether the run still goes on at this pace.
-    using StillFastForward = std::function<bool()>;
 
-    explicit FastForward(double refreshRate);
+    explicit FastForward(double refreshRate) : frames_(refreshRate) {}
 
-    // Runs until the universe's stop flag is set (by "Stop" or by dying out)
-    // or the pace changes; the markers are up to date when it returns.
-    void run(universe::Universe &universe, const ShowFrame &showFrame, const StillFastForward &stillFastForward);
+    // Fast forward begins (at the start of a run or from another pace): the
+    // first frame is a frame interval away.
+    void begin();
+    // One turn: generations until the turn's time is up or a frame is due,
+    // or until the universe's stop flag is set (it died out); then the frame,
+    // when one is due.
+    void turn(universe::Universe &universe, const ShowFrame &showFrame);
 
-    // The time between two frames, and between two turns of the event loop.
-    long long frameNanoseconds() const { return frameInterval_; }
-    static constexpr long long EventInterval = 2'000'000;
+    static constexpr std::chrono::nanoseconds EventInterval{2'000'000};
 
 private:
-    long long frameInterval_;
+    universe::FrameClock frames_;
 };

@@ -158,6 +158,7 @@ void Ondrel::connectCommands()
     connect(surface_, &Surface::moved, this, &Ondrel::surfaceMoved);
     connect(&run_, &RunLoop::countersChanged, this, &Ondrel::runCountersChanged);
     connect(&run_, &RunLoop::rateChanged, this, [this] { generationCounter_->showDetails(run_.rateText()); });
+    connect(&run_, &RunLoop::ended, this, &Ondrel::runEnded);
 }
 
 // The commands without a control of their own. Ctrl+V, Ctrl+C and the drops
@@ -268,10 +269,8 @@ void Ondrel::patternCameIn()
 
 void Ondrel::endSoon()
 {
-    if (run_.isRunning())
-        run_.requestClose();
-    else
-        exitClicked();
+    run_.stop();
+    exitClicked();
 }
 
 void Ondrel::zoomWindowActivated()
@@ -333,21 +332,23 @@ void Ondrel::saveClicked()
     saveDialog_->show();
 }
 
-// The whole run is one step of the history, back to the universe as it was
-// before "Start".
+// The run goes on in the turns of the event loop; when it ends, the whole run
+// is one step of the history, back to the universe as it was before "Start".
 void Ondrel::startClicked()
 {
     apply(commands::StartClicked);
     pointerX_->clear();
     pointerY_->clear();
-    const universe::Universe::State beforeRun = universe_.state();
+    beforeRun_ = universe_.state();
     // The run counts the cells as it begins; the population starts from that count.
     universe_.CountCells();
     population_.begin(universe_.liveCount());
-    const bool closeRequested = run_.run();
-    history_.record(beforeRun);
-    if (closeRequested)
-        exitClicked();
+    run_.start();
+}
+
+void Ondrel::runEnded()
+{
+    history_.record(beforeRun_);
 }
 
 // During a run the counters' pixels follow only when the run says so.
@@ -418,8 +419,8 @@ void Ondrel::unloadAll()
     populationWindow_.reset();
 }
 
-// A close request from the window system is the "Exit" command; during a run
-// the generation in progress is finished and the run loop returns first.
+// A close request from the window system is the "Exit" command; a run going
+// on ends first, after the generation it did last.
 // While a secondary window is shown the main window is disabled, and a close
 // request is refused like any other input: the secondary window, with its
 // edits, comes to the front instead.
@@ -432,11 +433,7 @@ void Ondrel::closeEvent(QCloseEvent *event)
             secondary->activateWindow();
             return;
         }
-    if (run_.isRunning()) {
-        run_.requestClose();
-        return;
-    }
-    exitClicked();
+    endSoon();
 }
 
 void Ondrel::undo()

@@ -65,7 +65,7 @@ public:
     // A pattern file named on the command line comes in as "Load" and OK bring it.
     void loadFromCommandLine(const QString &path);
 
-    // Ends the program as soon as it can: a run going on ends first.
+    // Ends the program: a run going on ends first, and is kept in the history.
     void endSoon();
 
     // Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y): the universe, its mode and both
@@ -140,6 +140,7 @@ private:
     // The counters' texts; with details, their exact numbers for the tooltip too.
     void showCounters(bool details = true);
     void runCountersChanged(bool paint);
+    void runEnded();
     void unloadAll();
 
     UniverseView view_;
@@ -148,6 +149,7 @@ private:
     universe::Universe &universe_ = document_.universe();
     universe::History &history_ = document_.history();
     RunLoop run_{universe_, *this};
+    universe::Universe::State beforeRun_;  // the universe as "Start" found it
     Surface *surface_;
     QPushButton *start_, *save_, *clear_, *exit_, *stop_, *load_, *config_, *step_;
     QRadioButton *border_[2];

@@ -1,10 +1,7 @@
 #include "RunLoop.h"
 
-#include "FastForward.h"
 #include "Universe.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -13,65 +10,94 @@ RunLoop::RunLoop(universe::Universe &universe, QWidget &window) : universe_(univ
 {
 }
 
-// The counters' texts are written every generation, but their pixels follow
-// at the screen's rate: repainting a styled text box costs more than a whole
-// generation, and no one can read a counter that changes faster than the
-// screen. At a set pace the event loop goes on turning until the next
-// generation is due.
-bool RunLoop::run()
+void RunLoop::start()
 {
     universe_.CountCells();
     universe_.setStopFlag(false);
     universe_.setGenerations(0);
-    closeRequested_ = false;
     emit countersChanged(true);
 
-    QScreen *screen = window_.screen();
-    const qreal rate = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
-    const qint64 paintInterval = qint64(1e9 / rate);
-    QElapsedTimer sincePaint;
-    sincePaint.start();
-    QElapsedTimer runTime;
-    runTime.start();
-    const auto rateSoFar = [&] { return universe_.generations() / std::max(runTime.nsecsElapsed() * 1e-9, 1e-9); };
-    qint64 rateShownAt = 0;
+    const QScreen *screen = window_.screen();
+    refreshRate_ = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
+    paintInterval_ = qint64(1e9 / refreshRate_);
+    runTime_.start();
+    paintedAt_ = 0;
+    rateShownAt_ = 0;
     pacer_.start(pace_.generationsPerSecond());
     running_ = true;
-    FastForward fastForward(rate);
-    while (!universe_.StopFlag()) {
-        if (pace_.fastForward()) {
-            fastForward.run(universe_, [this] { emit countersChanged(true); }, [this] { return pace_.fastForward(); });
-            continue;
-        }
-        universe_.NextGeneration();
-        const bool paint = sincePaint.nsecsElapsed() >= paintInterval;
-        if (paint)
-            sincePaint.restart();
-        emit countersChanged(paint);
-        if (runTime.elapsed() - rateShownAt >= 500) {
-            rateShownAt = runTime.elapsed();
-            showRate(rateSoFar());
-        }
-        QCoreApplication::processEvents();
-        if (!universe_.StopFlag())
-            pacer_.waitForNextGeneration();
-    }
-    running_ = false;
-    showRate(rateSoFar());
-    emit countersChanged(true);
-    return closeRequested_;
 }
 
 void RunLoop::stop()
 {
     universe_.setStopFlag(true);
-    pacer_.interrupt();
+    if (running_)
+        end();
 }
 
-void RunLoop::requestClose()
+// A turn of the run. Stop, which comes between two turns, therefore always
+// finds the generation before it completed, copied back and counted.
+void RunLoop::turn()
 {
-    closeRequested_ = true;
-    stop();
+    if (pace_.fastForward())
+        fastForwardTurn();
+    else
+        oneGeneration();
+    if (universe_.StopFlag())
+        end();
+    else
+        pacer_.generationDone();
+}
+
+// The counters' texts are written every generation, but their pixels follow
+// at the screen's rate: repainting a styled text box costs more than a whole
+// generation, and no one can read a counter that changes faster than the
+// screen.
+void RunLoop::oneGeneration()
+{
+    leaveFastForward();
+    universe_.NextGeneration();
+    const qint64 now = runTime_.nsecsElapsed();
+    const bool paint = now - paintedAt_ >= paintInterval_;
+    if (paint)
+        paintedAt_ = now;
+    emit countersChanged(paint);
+    if (now - rateShownAt_ >= RateInterval) {
+        rateShownAt_ = now;
+        showRate(rateSoFar());
+    }
+}
+
+// The universe's notice of its changes is held between two frames: the
+// picture takes them, and is repainted, once a frame, with the counters.
+void RunLoop::fastForwardTurn()
+{
+    if (!fastForward_) {
+        fastForward_.emplace(refreshRate_);
+        fastForward_->begin();
+        universe_.holdChangeNotice(true);
+    }
+    fastForward_->turn(universe_, [this] {
+        universe_.announceChanges();
+        emit countersChanged(true);
+    });
+}
+
+void RunLoop::leaveFastForward()
+{
+    if (!fastForward_)
+        return;
+    fastForward_.reset();
+    universe_.holdChangeNotice(false);
+}
+
+void RunLoop::end()
+{
+    pacer_.stop();
+    leaveFastForward();
+    running_ = false;
+    showRate(rateSoFar());
+    emit countersChanged(true);
+    emit ended();
 }
 
 bool RunLoop::slower()
@@ -94,6 +120,11 @@ void RunLoop::paceChanged()
 {
     if (running_)
         pacer_.setRate(pace_.generationsPerSecond());
+}
+
+double RunLoop::rateSoFar() const
+{
+    return universe_.generations() / std::max(runTime_.nsecsElapsed() * 1e-9, 1e-9);
 }
 
 void RunLoop::showRate(double generationsPerSecond)

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "FastForward.h"
 #include "Pace.h"
 #include "RunPacer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QWidget;
 namespace universe {
 class Universe;
 }
 
-// The run of "Start": generation after generation with one turn of the event
-// loop between them, in which the screen is repainted and "Stop" can be
-// clicked, held to the pace that "-" and "+" set. The run ends on "Stop", on
-// a close request, or by itself when no cell is left alive.
+// The run of "Start": generation after generation, each in a turn of the
+// event loop of its own, in which the screen is repainted and "Stop" can be
+// clicked, held to the pace that "-" and "+" set. The run ends on stop(), or
+// by itself when no cell is left alive.
 class RunLoop : public QObject {
     Q_OBJECT
 
@@ -22,13 +25,12 @@ public:
     // `window` is where the run is shown: its screen gives the refresh rate.
     RunLoop(universe::Universe &universe, QWidget &window);
 
-    // Counts the cells, runs, and returns once the run has ended: true when
-    // it ended for a close request, which the caller then carries out.
-    bool run();
+    // Counts the cells and starts the run: its first generation comes in the
+    // next turn of the event loop, and at least that one always runs.
+    void start();
+    // Sets the universe's stop flag; a run going on ends there, after the
+    // generation it did last.
     void stop();
-    // A close request during a run: the generation in progress is finished,
-    // the run ends and run() says so.
-    void requestClose();
     bool isRunning() const { return running_; }
 
     // "-" and "+": true when the pace changed; a run going on takes it from
@@ -47,16 +49,31 @@ signals:
     void countersChanged(bool paint);
     // rateText() changed.
     void rateChanged();
+    // The run is over, by stop() or by dying out.
+    void ended();
 
 private:
+    void turn();
+    void oneGeneration();
+    void fastForwardTurn();
+    void leaveFastForward();
+    void end();
     void paceChanged();
+    double rateSoFar() const;
     void showRate(double generationsPerSecond);
 
     universe::Universe &universe_;
     QWidget &window_;
     universe::Pace pace_;
-    RunPacer pacer_;
+    RunPacer pacer_{[this] { turn(); }};
+    std::optional<FastForward> fastForward_;  // while the run is in fast forward
+    double refreshRate_ = 60;
+    QElapsedTimer runTime_;
+    // Nanoseconds into the run, and between two such times.
+    static constexpr qint64 RateInterval = 500'000'000;  // between two rate texts during the run
+    qint64 paintInterval_ = 0;                           // between two paints of the counters
+    qint64 paintedAt_ = 0;
+    qint64 rateShownAt_ = 0;
     QString rateText_;
     bool running_ = false;
-    bool closeRequested_ = false;
 };

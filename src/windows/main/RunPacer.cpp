@@ -1,52 +1,67 @@
 #include "RunPacer.h"
 
-#include <QEventLoop>
-#include <QTimer>
+#include <QTimerEvent>
+#include <chrono>
 
 using Clock = universe::PacedClock::Clock;
+
+RunPacer::RunPacer(Turn turn) : turn_(std::move(turn))
+{
+}
+
+// A zero timer comes round once a turn of the event loop. It keeps running
+// from one generation to the next, so that its place among the other timers
+// stays: a run and any other zero timer take turns. The wait is a precise
+// single-shot timer, in whole milliseconds rounded up, so that it never comes
+// before the generation is due; a coarse timer may come 5% late. The timers
+// are the event loop's own, without a QTimer's signal: a generation of a
+// small pattern takes a few microseconds, and the signal added 2% to it.
+void RunPacer::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == due_.timerId())
+        due_.stop();
+    turn_();
+}
 
 void RunPacer::start(int generationsPerSecond)
 {
     clock_ = universe::PacedClock(generationsPerSecond);
     clock_.start(Clock::now());
+    due_.stop();
+    everyTurn_.start(0, this);
 }
-
-namespace {
-
-enum WaitEnd { Due, Interrupted, RateChanged };
-
-}  // namespace
 
 void RunPacer::setRate(int generationsPerSecond)
 {
     clock_.setRate(generationsPerSecond, Clock::now());
-    if (waiting_)
-        waiting_->exit(RateChanged);  // the wait starts again against the new due time
+    if (due_.isActive())
+        nextTurnWhenDue();
 }
 
-void RunPacer::waitForNextGeneration()
+// At the unlimited pace the turns go on as they are, without a look at the clock.
+void RunPacer::generationDone()
 {
+    if (clock_.generationsPerSecond() <= 0)
+        return;
     clock_.generationDone(Clock::now());
-    while (clock_.generationsPerSecond() > 0) {
-        const auto left = clock_.nextDue() - Clock::now();
-        if (left <= Clock::duration::zero())
-            return;
-        QEventLoop loop;
-        QTimer due;
-        due.setSingleShot(true);
-        due.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&due, &QTimer::timeout, &loop, &QEventLoop::quit);
-        due.start(int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
-        waiting_ = &loop;
-        const int end = loop.exec();
-        waiting_ = nullptr;
-        if (end == Interrupted)
-            return;
-    }
+    nextTurnWhenDue();
 }
 
-void RunPacer::interrupt()
+void RunPacer::stop()
 {
-    if (waiting_)
-        waiting_->exit(Interrupted);
+    everyTurn_.stop();
+    due_.stop();
+}
+
+void RunPacer::nextTurnWhenDue()
+{
+    const auto left = clock_.generationsPerSecond() > 0 ? clock_.nextDue() - Clock::now() : Clock::duration::zero();
+    if (left <= Clock::duration::zero()) {
+        due_.stop();
+        if (!everyTurn_.isActive())
+            everyTurn_.start(0, this);
+        return;
+    }
+    everyTurn_.stop();
+    due_.start(int(std::chrono::ceil<std::chrono::milliseconds>(left).count()), Qt::PreciseTimer, this);
 }

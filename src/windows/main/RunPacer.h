@@ -2,26 +2,40 @@
 
 #include "PacedClock.h"
 
-class QEventLoop;
+#include <QBasicTimer>
+#include <QObject>
+#include <functional>
 
-// Holds a run to its pace. Between two generations of a paced run the event
-// loop turns, so the window repaints and "Stop" is handled as soon as it is
-// clicked, until the next generation is due; at the unlimited pace nothing
-// waits and the run goes as fast as the screen allows.
-class RunPacer {
+// Gives a run its turns of the event loop, one generation each, held to the
+// pace: at the unlimited pace (and in fast forward) a turn comes as soon as
+// the events that came in are handled; at a set pace the window goes on
+// taking its events, with no turn of the run, until the next generation is
+// due.
+class RunPacer : public QObject {
 public:
-    // At the start of a run; 0 generations per second is the unlimited pace.
+    using Turn = std::function<void()>;
+    explicit RunPacer(Turn turn);
+
+    // At the start of a run, 0 generations per second being the unlimited
+    // pace: the first turn comes at once.
     void start(int generationsPerSecond);
-    // A new pace during the run; a wait in progress ends early if the next
+    // A new pace during the run: a wait going on ends sooner if the next
     // generation is now due sooner.
     void setRate(int generationsPerSecond);
-    // After each generation: returns when the next one is due, or at once
-    // after interrupt().
-    void waitForNextGeneration();
-    // Ends a wait in progress, as "Stop" does.
-    void interrupt();
+    // At the end of each turn of a run that goes on: its next turn comes when
+    // the next generation is due.
+    void generationDone();
+    // The run has ended: no turn comes any more.
+    void stop();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
 
 private:
+    void nextTurnWhenDue();
+
+    Turn turn_;
     universe::PacedClock clock_{0};
-    QEventLoop *waiting_ = nullptr;
+    QBasicTimer everyTurn_;  // of the event loop, as long as generations are due
+    QBasicTimer due_;        // the wait for the next generation at a set pace
 };
