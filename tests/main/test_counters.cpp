@@ -122,6 +122,31 @@ private slots:
         QCOMPARE(ui.readOut("Cellule")->toolTip(), QStringLiteral("3 live cells"));
         QCOMPARE(ui.readOut("Iterazioni")->toolTip(), QStringLiteral("2 generations"));
     }
+
+    // At a pace the screen can follow, each generation's counters reach the
+    // screen as soon as it is done, the first one's too.
+    void aSlowRunShowsEveryGeneration()
+    {
+        Ondrel window;
+        MainWindowDriver ui{window};
+        QVERIFY(ui.showActive());
+        ui.click("Configura");
+        for (int x = 10; x <= 12; ++x)
+            ui.pressCell(x, 10);
+        for (int i = 0; i < 5; ++i)  // from as fast as possible down to 10 generations a second
+            QTest::keyClick(&window, Qt::Key_Minus);
+        QCOMPARE(window.pace().generationsPerSecond(), 10);
+        QStringList painted;
+        ui.run([&] {
+            painted << QStringLiteral("%1:%2").arg(ui.text("Iterazioni"), ui.readOut("Iterazioni")->updatesEnabled() ? "painted" : "held");
+            if (ui.text("Iterazioni").toInt() < 2)
+                return false;
+            ui.click("Fine");
+            return true;
+        });
+        QCOMPARE(painted.first(), QStringLiteral("1:painted"));
+        QVERIFY2(!painted.join(' ').contains("held"), qPrintable(painted.join(' ')));
+    }
 };
 
 QTEST_MAIN(CountersTest)

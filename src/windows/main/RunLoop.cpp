@@ -51,13 +51,16 @@ void RunLoop::turn()
 // The counters' texts are written every generation, but their pixels follow
 // at the screen's rate: repainting a styled text box costs more than a whole
 // generation, and no one can read a counter that changes faster than the
-// screen.
+// screen. A pace no faster than the screen paints every generation, the first
+// one too, whose counters would otherwise wait a whole tick for the second.
 void RunLoop::oneGeneration()
 {
     leaveFastForward();
     universe_.NextGeneration();
     const qint64 now = runTime_.nsecsElapsed();
-    const bool paint = now - paintedAt_ >= paintInterval_;
+    const int rate = pace_.generationsPerSecond();
+    const bool screenPaced = rate > 0 && qint64(1e9 / rate) >= paintInterval_;
+    const bool paint = screenPaced || now - paintedAt_ >= paintInterval_;
     if (paint)
         paintedAt_ = now;
     emit countersChanged(paint);
