@@ -1,5 +1,6 @@
 #include "PatternFile.h"
 
+#include "Background.h"
 #include "FileName.h"
 #include "PatternFormat.h"
 #include "SaveJournal.h"
@@ -11,10 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,34 +97,23 @@ bool readChunk(int fd, char *into, ssize_t &got)
     return got >= 0;
 }
 
-// The chunks of a file, each read while the reader takes the one before,
-// on a thread of its own: the copy out of the page cache, some 15% of the
-// time of a large file, then goes on beside the reading of the text. The
-// thread is never more than one chunk ahead; a small file, or a machine that
-// gives no thread, has its chunks read in turn.
+// The chunks of a file, each read in the background while the reader takes
+// the one before: the copy out of the page cache, some 15% of the time of a
+// large file, then goes on beside the reading of the text. Never more than
+// one chunk is read ahead; a small file has its chunks read in turn.
 class Chunks {
 public:
-    Chunks(int fd, bool ahead) : fd_(fd)
+    Chunks(int fd, bool ahead) : fd_(fd), ahead_(ahead)
     {
         slots_[0].bytes.resize(ChunkSize);
-        if (!ahead)
-            return;
-        slots_[1].bytes.resize(ChunkSize);
-        try {
-            thread_ = std::thread([this] { readAhead(); });
-        } catch (const std::system_error &) {
-        }
+        if (ahead)
+            slots_[1].bytes.resize(ChunkSize);
     }
+    // A chunk still being read is waited for: its slot goes with this.
     ~Chunks()
     {
-        if (!thread_.joinable())
-            return;
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
+        if (pending_)
+            pending_->waitForFinished();
     }
     Chunks(const Chunks &) = delete;
     Chunks &operator=(const Chunks &) = delete;
@@ -135,18 +122,20 @@ public:
     // with errno set; got is 0 at the end of the file.
     bool next(const char *&data, ssize_t &got)
     {
-        if (!thread_.joinable()) {
+        if (!ahead_) {
             data = slots_[0].bytes.data();
             return readChunk(fd_, slots_[0].bytes.data(), got);
         }
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (held_ >= 0) {
-            slots_[std::size_t(held_)].full = false;  // the thread may read into it again
-            changed_.notify_all();
-        }
+        // The slot the reader held until now is free again: the next chunk
+        // but one goes there.
         held_ = held_ < 0 ? 0 : 1 - held_;
         Slot &slot = slots_[std::size_t(held_)];
-        changed_.wait(lock, [&] { return slot.full; });
+        if (!pending_)
+            pending_ = readInto(slot);
+        pending_->waitForFinished();
+        pending_.reset();
+        if (slot.read && slot.got > 0)
+            pending_ = readInto(slots_[std::size_t(1 - held_)]);
         data = slot.bytes.data();
         got = slot.got;
         errno = slot.error;
@@ -156,45 +145,24 @@ public:
 private:
     struct Slot {
         std::vector<char> bytes;
-        bool full = false;
         bool read = false;
         ssize_t got = 0;
         int error = 0;
     };
 
-    void readAhead()
+    QFuture<void> readInto(Slot &slot)
     {
-        for (std::size_t index = 0;; index = 1 - index) {
-            Slot &slot = slots_[index];
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [&] { return stop_ || !slot.full; });
-                if (stop_)
-                    return;
-            }
-            ssize_t got = 0;
-            const bool read = readChunk(fd_, slot.bytes.data(), got);
-            const int error = errno;
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                slot.read = read;
-                slot.got = got;
-                slot.error = error;
-                slot.full = true;
-            }
-            changed_.notify_all();
-            if (!read || got == 0)
-                return;
-        }
+        return background::run([fd = fd_, &slot] {
+            slot.read = readChunk(fd, slot.bytes.data(), slot.got);
+            slot.error = errno;
+        });
     }
 
     const int fd_;
+    const bool ahead_;
     std::array<Slot, 2> slots_;
     int held_ = -1;  // the slot the reader has, -1 before the first
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool stop_ = false;
-    std::thread thread_;  // last: it starts once everything above is set up
+    std::optional<QFuture<void>> pending_;  // the read of the chunk after the one held
 };
 
 bool writeAll(int fd, const char *data, std::size_t size)
@@ -293,7 +261,7 @@ int createTemporary(const QString &target, mode_t mode, QByteArray &name)
 
 }  // namespace
 
-ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadProgress *progress)
+ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, Progress *progress)
 {
     // O_NONBLOCK: opening a FIFO or a terminal must not wait for the other
     // end; O_NOCTTY: a terminal never becomes the program's own.

@@ -35,13 +35,13 @@ QString cannotSave(const QString &path, const QString &why)
 
 // CopiaEspanso keeps the frame of the open universe as it is, both when
 // clearing and for frame cells of the pattern.
-void replaceUniverse(universe::EditableUniverse &universe, const pattern::Reader &reader)
+void replaceUniverse(universe::EditableUniverse &universe, const std::vector<pattern::Cell> &cells)
 {
     universe.willChange();
     for (int x = 0; x <= universe::Last; ++x)
         for (int y = 0; y <= universe::Last; ++y)
             universe.CopiaEspanso(false, x, y);
-    for (const pattern::Cell &cell : reader.cells())
+    for (const pattern::Cell &cell : cells)
         universe.CopiaEspanso(true, cell.x, cell.y);
 }
 
@@ -60,28 +60,41 @@ QString readText(const QByteArray &text, pattern::Reader &reader)
 
 }  // namespace
 
-QString ReadPattern(universe::EditableUniverse &universe, const QString &path, ReadProgress *progress,
-                    bool *cancelled)
+PatternRead readPatternCells(const QString &path, Progress *progress)
 {
-    if (cancelled)
-        *cancelled = false;
-
-    // The whole file is read and checked before the universe is touched, so a
-    // refused or cancelled file loses nothing.
+    PatternRead read;
     pattern::Reader reader(universe::Last);
     const ReadOutcome outcome = readPatternFile(path, reader, progress);
     switch (outcome.status) {
     case ReadOutcome::Refused:
-        return cannotLoad(path, outcome.reason);
+        read.message = cannotLoad(path, outcome.reason);
+        break;
     case ReadOutcome::Cancelled:
-        if (cancelled)
-            *cancelled = true;
-        return {};
+        read.cancelled = true;
+        break;
     case ReadOutcome::Read:
+        read.cells = reader.cells();
         break;
     }
-    replaceUniverse(universe, reader);
-    return {};
+    return read;
+}
+
+QString putPattern(universe::EditableUniverse &universe, const PatternRead &read)
+{
+    if (read.message.isEmpty() && !read.cancelled)
+        replaceUniverse(universe, read.cells);
+    return read.message;
+}
+
+QString ReadPattern(universe::EditableUniverse &universe, const QString &path, Progress *progress,
+                    bool *cancelled)
+{
+    // The whole file is read and checked before the universe is touched, so a
+    // refused or cancelled file loses nothing.
+    const PatternRead read = readPatternCells(path, progress);
+    if (cancelled)
+        *cancelled = read.cancelled;
+    return putPattern(universe, read);
 }
 
 QString readPatternText(universe::EditableUniverse &universe, const QByteArray &text)
@@ -90,7 +103,7 @@ QString readPatternText(universe::EditableUniverse &universe, const QByteArray &
     const QString refusal = readText(text, reader);
     if (!refusal.isEmpty())
         return refusal;
-    replaceUniverse(universe, reader);
+    replaceUniverse(universe, reader.cells());
     return {};
 }
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-class ReadProgress;
+class Progress;
 namespace universe {
 class EditableUniverse;
 }
@@ -19,9 +19,21 @@ class EditableUniverse;
 // not keep the replaced file's owner says so in its message.
 // A long read reports to `progress`, which can cancel it: then *cancelled is
 // set, nothing is said and the universe stays as it was.
-QString ReadPattern(universe::EditableUniverse &universe, const QString &path, ReadProgress *progress = nullptr,
+QString ReadPattern(universe::EditableUniverse &universe, const QString &path, Progress *progress = nullptr,
                     bool *cancelled = nullptr);
 QString WritePattern(const universe::EditableUniverse &universe, const QString &path);
+
+// ReadPattern in two halves, for a read in the background: the file read and
+// checked on any thread, the universe not touched...
+struct PatternRead {
+    QString message;  // the message of a refused file; empty otherwise
+    bool cancelled = false;
+    std::vector<pattern::Cell> cells;
+};
+PatternRead readPatternCells(const QString &path, Progress *progress = nullptr);
+// ...and then, on the universe's thread, the pattern read put in; the
+// message of one refused. A cancelled read changes nothing.
+QString putPattern(universe::EditableUniverse &universe, const PatternRead &read);
 
 // A pattern in any of the formats the reader knows, as pasted from the clipboard.
 QString readPatternText(universe::EditableUniverse &universe, const QByteArray &text);

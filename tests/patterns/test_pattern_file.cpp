@@ -50,7 +50,7 @@ public:
 
 enum { WatchdogSeconds = 10, SwapRounds = 20000 };
 
-ReadOutcome readGuarded(const QString &path, ReadProgress *progress = nullptr)
+ReadOutcome readGuarded(const QString &path, Progress *progress = nullptr)
 {
     pattern::Reader reader(pattern::MaxBound);
     const Watchdog watchdog(WatchdogSeconds);
@@ -175,9 +175,9 @@ QByteArray recordsOfSize(qsizetype size)
 }
 
 // Changes the file under the read once its first chunk is in.
-struct ChangingProgress : ReadProgress {
+struct ChangingProgress : Progress {
     ChangingProgress(QByteArray file, QByteArray change) : file(std::move(file)), change(std::move(change)) {}
-    bool carryOn(qint64, qint64) override
+    bool carryOn(std::int64_t, std::int64_t) override
     {
         const int fd = ::open(file.constData(), O_WRONLY | (change == "truncate" ? 0 : O_APPEND));
         if (fd < 0)
@@ -194,9 +194,9 @@ struct ChangingProgress : ReadProgress {
 };
 
 // Notes every report and cancels at the report numbered `cancelAt` (from 1).
-struct RecordingProgress : ReadProgress {
+struct RecordingProgress : Progress {
     explicit RecordingProgress(int cancelAt = 0) : cancelAt(cancelAt) {}
-    bool carryOn(qint64 bytesRead, qint64 fileSize) override
+    bool carryOn(std::int64_t bytesRead, std::int64_t fileSize) override
     {
         reports.push_back({bytesRead, fileSize});
         return int(reports.size()) != cancelAt;

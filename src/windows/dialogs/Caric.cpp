@@ -5,7 +5,6 @@
 #include "FileList.h"
 #include "FolderList.h"
 #include "LoadProgress.h"
-#include "PatternTransfer.h"
 #include "SessionStore.h"
 #include "StartFolder.h"
 
@@ -49,14 +48,12 @@ void Caric::okClicked()
         leave();
         return;
     }
-    LoadProgress progress(this, QStringLiteral("Loading %1").arg(name));
     const QString path = QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name;
-    bool cancelled = false;
-    const QString message = ReadPattern(main_.editableUniverse(), path, &progress, &cancelled);
     // A cancelled read changed nothing: the dialog stays, on the same folder.
-    if (cancelled)
-        return;
-    if (message.isEmpty())
-        main_.patternFileUsed(path);
-    leaveWith(message, MainWindowLink::Leaving::PatternLoaded);
+    loadPatternFile(this, QStringLiteral("Loading %1").arg(name), main_.editableUniverse(), path,
+                    [this, path](const QString &message) {
+                        if (message.isEmpty())
+                            main_.patternFileUsed(path);
+                        leaveWith(message, MainWindowLink::Leaving::PatternLoaded);
+                    });
 }

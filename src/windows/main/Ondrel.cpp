@@ -63,7 +63,10 @@ public:
     explicit ToolsHost(Ondrel &window) : window_(window) {}
     QWidget *window() override { return &window_; }
     universe::EditableUniverse &editableUniverse() override { return window_.editable_; }
-    std::optional<QByteArray> clipboardPatternText() override { return window_.inbox_->clipboardPatternText(); }
+    void clipboardPatternText(const std::function<void(const QByteArray &)> &then) override
+    {
+        window_.inbox_->clipboardPatternText(then);
+    }
     void toolsChanged() override { window_.paceChanged(); }
 
 private:

@@ -204,11 +204,13 @@ bool UniverseTools::eventFilter(QObject *watched, QEvent *event)
 
 void UniverseTools::startPaste()
 {
-    const std::optional<QByteArray> text = host_.clipboardPatternText();
-    if (!text)
-        return;
+    host_.clipboardPatternText([this](const QByteArray &text) { previewPaste(text); });
+}
+
+void UniverseTools::previewPaste(const QByteArray &text)
+{
     std::vector<pattern::Cell> read;
-    const QString refusal = readPatternTextCells(*text, read);
+    const QString refusal = readPatternTextCells(text, read);
     if (!refusal.isEmpty()) {
         showWarning(host_.window(), refusal);
         return;

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -33,9 +34,10 @@ public:
     public:
         virtual QWidget *window() = 0;  // its keys; the messages
         virtual universe::EditableUniverse &editableUniverse() = 0;  // a step of the history
-        // The clipboard's pattern text as Ctrl+V takes it; none when it was
-        // refused, which the host has said.
-        virtual std::optional<QByteArray> clipboardPatternText() = 0;
+        // The clipboard's pattern text as Ctrl+V takes it, given to `then`
+        // once it has come; `then` is not called when it was refused, which
+        // the host has said.
+        virtual void clipboardPatternText(const std::function<void(const QByteArray &)> &then) = 0;
         virtual void toolsChanged() = 0;  // title() has changed
     protected:
         ~Host() = default;
@@ -59,8 +61,8 @@ private:
     bool key(const QKeyEvent &event, QObject *receiver, bool act);
     void moved(QPointF position);
     void released(Qt::MouseButton button);
-
     void startPaste();
+    void previewPaste(const QByteArray &text);
     void place();
     void endPaste();
     void toggleSelecting();
