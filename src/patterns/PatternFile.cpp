@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -79,37 +80,45 @@ bool grewWhileRead(int fd, const struct stat &opened, qint64 done)
     return ::fstat(fd, &now) == 0 && now.st_size > 0;
 }
 
-bool changedSinceOpened(int fd, const struct stat &opened, qint64 done)
+// Its size or its time of change is no longer what it was when opened.
+bool changedOnDisk(int fd, const struct stat &opened)
 {
     struct stat now;
     if (::fstat(fd, &now) != 0)
         return false;
-    if (opened.st_size > 0 && done != qint64(opened.st_size))
-        return true;
     return now.st_size != opened.st_size || !sameTime(now.st_mtim, opened.st_mtim);
 }
 
-bool readChunk(int fd, char *into, ssize_t &got)
+bool changedSinceOpened(int fd, const struct stat &opened, qint64 done)
+{
+    if (opened.st_size > 0 && done != qint64(opened.st_size))
+        return true;
+    return changedOnDisk(fd, opened);
+}
+
+bool readChunk(int fd, char *into, ssize_t &got, ssize_t size = ChunkSize)
 {
     do
-        got = ::read(fd, into, ChunkSize);
+        got = ::read(fd, into, std::size_t(size));
     while (got < 0 && errno == EINTR);
     return got >= 0;
 }
 
-// The chunks of a file, each read in the background while the reader takes
-// the one before: the copy out of the page cache, some 15% of the time of a
-// large file, then goes on beside the reading of the text. Never more than
-// one chunk is read ahead; a small file has its chunks read in turn.
+// The chunks of a file, read ahead in the background while the reader takes
+// the ones before: the copy out of the page cache, some 15% of the time of a
+// large file, then goes on beside the reading of the text. The read ahead
+// goes by blocks of a few chunks, so that handing a block to the background
+// costs next to nothing beside its copy, and never more than one block
+// ahead; a small file has its chunks read in turn.
 class Chunks {
 public:
     Chunks(int fd, bool ahead) : fd_(fd), ahead_(ahead)
     {
-        slots_[0].bytes.resize(ChunkSize);
+        slots_[0].bytes.resize(std::size_t(ahead ? int(BlockSize) : int(ChunkSize)));
         if (ahead)
-            slots_[1].bytes.resize(ChunkSize);
+            slots_[1].bytes.resize(BlockSize);
     }
-    // A chunk still being read is waited for: its slot goes with this.
+    // A block still being read is waited for: its slot goes with this.
     ~Chunks()
     {
         if (pending_)
@@ -126,43 +135,66 @@ public:
             data = slots_[0].bytes.data();
             return readChunk(fd_, slots_[0].bytes.data(), got);
         }
-        // The slot the reader held until now is free again: the next chunk
-        // but one goes there.
+        if (held_ < 0 || usedUp(slots_[std::size_t(held_)]))
+            takeNextBlock();
+        Slot &slot = slots_[std::size_t(held_)];
+        // A block that was not read whole ends the file, or the read.
+        if (slot.handedOut == slot.got) {
+            errno = slot.error;
+            got = 0;
+            return slot.read;
+        }
+        data = slot.bytes.data() + slot.handedOut;
+        got = std::min<ssize_t>(ChunkSize, slot.got - slot.handedOut);
+        slot.handedOut += got;
+        return true;
+    }
+
+private:
+    enum { BlockSize = 8 * ChunkSize };
+
+    struct Slot {
+        std::vector<char> bytes;
+        bool read = false;     // false: reading failed after `got` bytes
+        ssize_t got = 0;       // less than a block: the file ends there
+        ssize_t handedOut = 0;
+        int error = 0;
+    };
+
+    static bool usedUp(const Slot &slot) { return slot.read && slot.got == BlockSize && slot.handedOut == slot.got; }
+
+    // The slot the reader held until now is free again: the block after the
+    // next one goes there.
+    void takeNextBlock()
+    {
         held_ = held_ < 0 ? 0 : 1 - held_;
         Slot &slot = slots_[std::size_t(held_)];
         if (!pending_)
             pending_ = readInto(slot);
         pending_->waitForFinished();
         pending_.reset();
-        if (slot.read && slot.got > 0)
+        if (slot.read && slot.got == BlockSize)
             pending_ = readInto(slots_[std::size_t(1 - held_)]);
-        data = slot.bytes.data();
-        got = slot.got;
-        errno = slot.error;
-        return slot.read;
     }
-
-private:
-    struct Slot {
-        std::vector<char> bytes;
-        bool read = false;
-        ssize_t got = 0;
-        int error = 0;
-    };
 
     QFuture<void> readInto(Slot &slot)
     {
         return background::run([fd = fd_, &slot] {
-            slot.read = readChunk(fd, slot.bytes.data(), slot.got);
-            slot.error = errno;
+            slot.got = 0;
+            slot.handedOut = 0;
+            for (ssize_t got = 1; got > 0 && slot.got < BlockSize; slot.got += got)
+                if (!(slot.read = readChunk(fd, slot.bytes.data() + slot.got, got, BlockSize - slot.got))) {
+                    slot.error = errno;
+                    break;
+                }
         });
     }
 
     const int fd_;
     const bool ahead_;
     std::array<Slot, 2> slots_;
-    int held_ = -1;  // the slot the reader has, -1 before the first
-    std::optional<QFuture<void>> pending_;  // the read of the chunk after the one held
+    int held_ = -1;  // the slot the reader takes its chunks from, -1 before the first
+    std::optional<QFuture<void>> pending_;  // the read of the block after the one held
 };
 
 bool writeAll(int fd, const char *data, std::size_t size)
@@ -312,8 +344,11 @@ ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, Progre
     // a pattern no one wrote.
     if (readToEnd && changedSinceOpened(file.get(), status, done))
         return refused(changedWhileRead());
+    // A file cut short while it is read may show zeros where the cut came:
+    // what the reader refuses then is the change, not the text.
     if (!reader.finish())
-        return refused(QString::fromStdString(reader.error()));
+        return refused(changedOnDisk(file.get(), status) ? changedWhileRead()
+                                                          : QString::fromStdString(reader.error()));
     return {ReadOutcome::Read, {}};
 }
 
