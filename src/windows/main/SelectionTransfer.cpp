@@ -292,7 +292,6 @@ SelectionTransfer readPipe(int fd, const QByteArray &form, Progress &progress, q
     }
     if (t.status != SelectionTransfer::Received)
         t.bytes.clear();
-    ::close(fd);
     return t;
 }
 
@@ -329,8 +328,13 @@ QFuture<SelectionTransfer> fetchOnWayland(const QByteArray &selection, const QLi
     const int fd = startReceiving(source, *form);
     if (fd < 0)
         return finished(SelectionTransfer::NoData);
+    // Closed with the task, which a cancel may drop before it has run.
+    const std::shared_ptr<const int> pipe(new int(fd), [](const int *end) {
+        ::close(*end);
+        delete end;
+    });
     return background::run(
-        [fd, form = *form, maxBytes](Progress &progress) { return readPipe(fd, form, progress, maxBytes); });
+        [pipe, form = *form, maxBytes](Progress &progress) { return readPipe(*pipe, form, progress, maxBytes); });
 }
 
 }  // namespace
