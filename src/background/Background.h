@@ -4,6 +4,7 @@
 
 #include <QFuture>
 #include <QPromise>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -49,12 +50,27 @@ private:
     bool busy_ = false;
 };
 
+// The program's own threads for its work. Not the global pool: the toolkit
+// draws with that one's threads (a progress bar among them), and a long
+// search holding the only thread of a small machine would hold the drawing
+// of its own progress dialog.
+inline QThreadPool *workers()
+{
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        // A search, a transfer and a read with its read-ahead, at once.
+        threads->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+        return threads;
+    }();
+    return pool;
+}
+
 // Starts `work` on `pool`. Work that takes a Progress & reports through it
 // and gives its value as the future's result; a cancelled task's result is
 // dropped, so its future then holds none (check isCanceled()). Work that
 // takes nothing is a plain task whose future holds its return.
 template <typename Work>
-auto run(Work work, QThreadPool *pool = QThreadPool::globalInstance())
+auto run(Work work, QThreadPool *pool = workers())
 {
     if constexpr (std::is_invocable_v<Work &, Progress &>) {
         using Result = std::invoke_result_t<Work &, Progress &>;
