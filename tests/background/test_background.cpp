@@ -34,6 +34,7 @@ private slots:
     void cancelReachesTheTask();
     void searchesSideBySide();
     void queueRunsOneAfterTheOther();
+    void leavesTheToolkitsThreadsFree();
 };
 
 void TestBackground::progressAndResultReachTheWatcher_data()
@@ -129,6 +130,22 @@ void TestBackground::queueRunsOneAfterTheOther()
     QVERIFY(queue.waitForDone(5000));
     QCOMPARE(order, (QList<int>{0, 1, 2, 3}));
     QCOMPARE(most.load(), 1);
+}
+
+// The toolkit draws with the global pool's threads; a long task of ours, on
+// a machine whose pool has one thread, would hold that drawing up.
+void TestBackground::leavesTheToolkitsThreadsFree()
+{
+    QSemaphore started, go;
+    QFuture<void> task = background::run([&] {
+        started.release();
+        go.acquire();
+    });
+    started.acquire();
+    const int globalThreadsBusy = QThreadPool::globalInstance()->activeThreadCount();
+    go.release();
+    task.waitForFinished();
+    QCOMPARE(globalThreadsBusy, 0);
 }
 
 QTEST_GUILESS_MAIN(TestBackground)
