@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QEventLoop>
@@ -142,7 +143,7 @@ Window measureWindow(const QString &path, QWidget &parent)
                 shownAt = now;
                 QTimer::singleShot(ClickAfter, dialog, [&clicked, dialog] {
                     clicked = Clock::now();
-                    dialog->cancel();
+                    QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
                 });
             }
     });
