@@ -2,18 +2,21 @@
 // line breaks: how soon the first progress report comes and how soon a cancel
 // takes effect, beside the whole read. Twice: at the file layer (a cancel
 // flag set from another thread, as any caller would) and through the window's
-// LoadProgress (its dialog's Cancel posted from another thread, as a user's
-// click is queued), where the event loop's turns are timed too. The files sit
+// LoadProgress over a read in the background (its dialog's Cancel clicked),
+// where the event loop's turns are timed too. The files sit
 // in the page cache, having just been written.
 #include "Results.h"
+#include "Background.h"
 #include "PatternFile.h"
 #include "PatternFormat.h"
 #include "LoadProgress.h"
 
 #include <QFile>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -74,8 +77,8 @@ QString benchFile(Content content)
 }
 
 // Notes when the first report came and stops once asked to.
-struct TimedProgress : ReadProgress {
-    bool carryOn(qint64, qint64) override
+struct TimedProgress : Progress {
+    bool carryOn(std::int64_t, std::int64_t) override
     {
         if (firstReport == Clock::time_point())
             firstReport = Clock::now();
@@ -103,83 +106,67 @@ FileLayer measureFileLayer(const QString &path)
     pattern::Reader reader(pattern::MaxBound);
     TimedProgress progress;
     Clock::time_point requested;
-    std::thread canceller([&] {
+    QFuture<void> canceller = background::run([&] {
         std::this_thread::sleep_for(CancelAfter);
         requested = Clock::now();
         progress.cancel = true;
     });
     const ReadOutcome outcome = readPatternFile(path, reader, &progress);
     const auto returned = Clock::now();
-    canceller.join();
+    canceller.waitForFinished();
     out.cancelToReturn = outcome.status == ReadOutcome::Cancelled ? msBetween(requested, returned) : -1;
     return out;
 }
-
-// Hands the window's progress each report and tells the clicking thread
-// which dialog came up.
-struct DialogWatch : ReadProgress {
-    DialogWatch(ReadProgress &inner, QWidget *parent) : inner(inner), parent(parent) {}
-    bool carryOn(qint64 bytesRead, qint64 fileSize) override
-    {
-        const bool goOn = inner.carryOn(bytesRead, fileSize);
-        if (!dialog)
-            for (QProgressDialog *d : parent->findChildren<QProgressDialog *>())
-                if (d->isVisible()) {
-                    shownAt = Clock::now();
-                    dialog = d;
-                }
-        return goOn;
-    }
-    ReadProgress &inner;
-    QWidget *parent;
-    Clock::time_point shownAt;
-    std::atomic<QProgressDialog *> dialog = nullptr;
-};
 
 struct Window {
     double dialogShown, cancelToReturn, longestWithoutEvents;
 };
 
+// The read in the background under the window's LoadProgress; the user's
+// Cancel comes ClickAfter once the dialog shows.
 Window measureWindow(const QString &path, QWidget &parent)
 {
-    // Fires at every turn of the event loop: the first turn comes when the
-    // dialog shows, so the gaps are those the user meets with the dialog up.
-    Clock::time_point lastTurn;
+    Clock::time_point lastTurn, shownAt, clicked, returned;
     double longest = 0;
+    QEventLoop loop;
     QTimer turns;
     turns.setInterval(0);
     QObject::connect(&turns, &QTimer::timeout, [&] {
         const auto now = Clock::now();
-        if (lastTurn != Clock::time_point())
+        if (shownAt != Clock::time_point())
             longest = std::max(longest, msBetween(lastTurn, now));
         lastTurn = now;
+        if (shownAt != Clock::time_point())
+            return;
+        for (QProgressDialog *dialog : parent.findChildren<QProgressDialog *>())
+            if (dialog->isVisible()) {
+                shownAt = now;
+                QTimer::singleShot(ClickAfter, dialog, [&clicked, dialog] {
+                    clicked = Clock::now();
+                    QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
+                });
+            }
     });
     turns.start();
-
-    pattern::Reader reader(pattern::MaxBound);
-    LoadProgress progress(&parent, QStringLiteral("Loading"), ShowAfter);
-    DialogWatch watch(progress, &parent);
-    Clock::time_point clicked;
-    std::atomic<bool> done = false;
-    std::thread user([&] {
-        while (!watch.dialog && !done)
-            std::this_thread::sleep_for(1ms);
-        if (done)
-            return;
-        std::this_thread::sleep_for(ClickAfter);
-        clicked = Clock::now();
-        QMetaObject::invokeMethod(watch.dialog.load(), &QProgressDialog::cancel, Qt::QueuedConnection);
-    });
     const auto start = Clock::now();
-    const ReadOutcome outcome = readPatternFile(path, reader, &watch);
-    const auto returned = Clock::now();
-    done = true;
-    user.join();
+    bool cancelled = false;
+    LoadProgress::watch<ReadOutcome>(
+        &parent, QStringLiteral("Loading"), background::run([path](Progress &progress) {
+            pattern::Reader reader(pattern::MaxBound);
+            return readPatternFile(path, reader, &progress);
+        }),
+        [&](const QFuture<ReadOutcome> &read) {
+            returned = Clock::now();
+            cancelled = read.isCanceled();
+            loop.quit();
+        },
+        ShowAfter);
+    loop.exec();
     turns.stop();
 
     Window out{};
-    out.dialogShown = watch.dialog ? msBetween(start, watch.shownAt) : -1;
-    out.cancelToReturn = outcome.status == ReadOutcome::Cancelled ? msBetween(clicked, returned) : -1;
+    out.dialogShown = shownAt != Clock::time_point() ? msBetween(start, shownAt) : -1;
+    out.cancelToReturn = cancelled ? msBetween(clicked, returned) : -1;
     out.longestWithoutEvents = longest;
     return out;
 }

@@ -39,16 +39,19 @@ void PatternDocument::comeIn(const State &state, bool kept, const QString &path)
     emit patternCameIn();
 }
 
-QString PatternDocument::load(const QString &path, ReadProgress *progress, bool *cancelled)
+QString PatternDocument::load(const QString &path, Progress *progress, bool *cancelled)
 {
-    universe::Bits cells;
-    bool wasCancelled = false;
-    const QString message = ReadPattern(path, cells, progress, &wasCancelled);
+    const PatternRead read = readPatternCells(path, progress);
     if (cancelled)
-        *cancelled = wasCancelled;
-    if (wasCancelled || !message.isEmpty())
-        return message;
-    comeIn(withCells(cells), false, path);
+        *cancelled = read.cancelled;
+    return load(path, read);
+}
+
+QString PatternDocument::load(const QString &path, const PatternRead &read)
+{
+    if (read.cancelled || !read.message.isEmpty())
+        return read.message;
+    comeIn(withCells(read.cells), false, path);
     return {};
 }
 

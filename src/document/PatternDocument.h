@@ -10,7 +10,8 @@
 
 #include <vector>
 
-class ReadProgress;
+class Progress;
+struct PatternRead;
 
 // The pattern being worked on: the universe, its undo history and the file
 // it came from, whose name the title shows. Every change but a generation
@@ -41,7 +42,10 @@ public:
     // otherwise the message to show; a refused pattern changes nothing. A
     // long read reports to `progress`, which can cancel it: then *cancelled
     // is set, nothing is said and nothing changes.
-    QString load(const QString &path, ReadProgress *progress = nullptr, bool *cancelled = nullptr);
+    QString load(const QString &path, Progress *progress = nullptr, bool *cancelled = nullptr);
+    // The same with the file read already (in the background, by
+    // readPatternCells); a cancelled read changes nothing and says nothing.
+    QString load(const QString &path, const PatternRead &read);
     QString paste(const QByteArray &text);
     // A kept session: its cells, mode and counters.
     void restore(const State &state);

@@ -261,7 +261,7 @@ private:
 
 class Search {
 public:
-    Search(int orlo, IdentifyProgress *progress) : orlo_(orlo), progress_(progress) {}
+    Search(int orlo, Progress *progress) : orlo_(orlo), progress_(progress) {}
 
     void step(Run &run)
     {
@@ -287,13 +287,13 @@ public:
 
 private:
     int orlo_;
-    IdentifyProgress *progress_;
+    Progress *progress_;
     std::int64_t done_ = 0;
 };
 
 }  // namespace
 
-std::optional<Identity> identify(const Bits &cells, int orlo, IdentifyProgress *progress, std::int64_t limit)
+std::optional<Identity> identify(const Bits &cells, int orlo, Progress *progress, std::int64_t limit)
 {
     Search search(orlo, progress);
     std::vector<Bits> checkpoints;

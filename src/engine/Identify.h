@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Progress.h"
 #include "Universe.h"
 
 #include <cstdint>
@@ -30,19 +31,11 @@ struct Identity {
 // practice, and within a few seconds.
 constexpr std::int64_t IdentifyLimit = 1000000;
 
-// Told now and then how far a search has come.
-class IdentifyProgress {
-public:
-    virtual ~IdentifyProgress() = default;
-    // `done` of about `total` generations are computed; returning false
-    // cancels the search.
-    virtual bool carryOn(std::int64_t done, std::int64_t total) = 0;
-};
-
 // What `cells` become under the mode `orlo` (0 cyclic, 1 open), searching the
-// generations 0 to `limit` (at most 2^31 - 1); nothing when cancelled. The
+// generations 0 to `limit` (at most 2^31 - 1); nothing when cancelled.
+// `progress` hears how many of the `limit` generations are computed. The
 // cells are taken as a universe holds them (Universe::state().cells).
-std::optional<Identity> identify(const Bits &cells, int orlo, IdentifyProgress *progress = nullptr,
+std::optional<Identity> identify(const Bits &cells, int orlo, Progress *progress = nullptr,
                                  std::int64_t limit = IdentifyLimit);
 
 // The identity as one line of text: "empty", "dies out at generation 12",

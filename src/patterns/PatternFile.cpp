@@ -1,5 +1,6 @@
 #include "PatternFile.h"
 
+#include "Background.h"
 #include "FileName.h"
 #include "PatternFormat.h"
 #include "SaveJournal.h"
@@ -8,13 +9,11 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,52 +80,49 @@ bool grewWhileRead(int fd, const struct stat &opened, qint64 done)
     return ::fstat(fd, &now) == 0 && now.st_size > 0;
 }
 
-bool changedSinceOpened(int fd, const struct stat &opened, qint64 done)
+// Its size or its time of change is no longer what it was when opened.
+bool changedOnDisk(int fd, const struct stat &opened)
 {
     struct stat now;
     if (::fstat(fd, &now) != 0)
         return false;
-    if (opened.st_size > 0 && done != qint64(opened.st_size))
-        return true;
     return now.st_size != opened.st_size || !sameTime(now.st_mtim, opened.st_mtim);
 }
 
-bool readChunk(int fd, char *into, ssize_t &got)
+bool changedSinceOpened(int fd, const struct stat &opened, qint64 done)
+{
+    if (opened.st_size > 0 && done != qint64(opened.st_size))
+        return true;
+    return changedOnDisk(fd, opened);
+}
+
+bool readChunk(int fd, char *into, ssize_t &got, ssize_t size = ChunkSize)
 {
     do
-        got = ::read(fd, into, ChunkSize);
+        got = ::read(fd, into, std::size_t(size));
     while (got < 0 && errno == EINTR);
     return got >= 0;
 }
 
-// The chunks of a file, each read while the reader takes the one before,
-// on a thread of its own: the copy out of the page cache, some 15% of the
-// time of a large file, then goes on beside the reading of the text. The
-// thread is never more than one chunk ahead; a small file, or a machine that
-// gives no thread, has its chunks read in turn.
+// The chunks of a file, read ahead in the background while the reader takes
+// the ones before: the copy out of the page cache, some 15% of the time of a
+// large file, then goes on beside the reading of the text. The read ahead
+// goes by blocks of a few chunks, so that handing a block to the background
+// costs next to nothing beside its copy, and never more than one block
+// ahead; a small file has its chunks read in turn.
 class Chunks {
 public:
-    Chunks(int fd, bool ahead) : fd_(fd)
+    Chunks(int fd, bool ahead) : fd_(fd), ahead_(ahead)
     {
-        slots_[0].bytes.resize(ChunkSize);
-        if (!ahead)
-            return;
-        slots_[1].bytes.resize(ChunkSize);
-        try {
-            thread_ = std::thread([this] { readAhead(); });
-        } catch (const std::system_error &) {
-        }
+        slots_[0].bytes.resize(std::size_t(ahead ? int(BlockSize) : int(ChunkSize)));
+        if (ahead)
+            slots_[1].bytes.resize(BlockSize);
     }
+    // A block still being read is waited for: its slot goes with this.
     ~Chunks()
     {
-        if (!thread_.joinable())
-            return;
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
+        if (pending_)
+            pending_->waitForFinished();
     }
     Chunks(const Chunks &) = delete;
     Chunks &operator=(const Chunks &) = delete;
@@ -135,66 +131,70 @@ public:
     // with errno set; got is 0 at the end of the file.
     bool next(const char *&data, ssize_t &got)
     {
-        if (!thread_.joinable()) {
+        if (!ahead_) {
             data = slots_[0].bytes.data();
             return readChunk(fd_, slots_[0].bytes.data(), got);
         }
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (held_ >= 0) {
-            slots_[std::size_t(held_)].full = false;  // the thread may read into it again
-            changed_.notify_all();
-        }
-        held_ = held_ < 0 ? 0 : 1 - held_;
+        if (held_ < 0 || usedUp(slots_[std::size_t(held_)]))
+            takeNextBlock();
         Slot &slot = slots_[std::size_t(held_)];
-        changed_.wait(lock, [&] { return slot.full; });
-        data = slot.bytes.data();
-        got = slot.got;
-        errno = slot.error;
-        return slot.read;
+        // A block that was not read whole ends the file, or the read.
+        if (slot.handedOut == slot.got) {
+            errno = slot.error;
+            got = 0;
+            return slot.read;
+        }
+        data = slot.bytes.data() + slot.handedOut;
+        got = std::min<ssize_t>(ChunkSize, slot.got - slot.handedOut);
+        slot.handedOut += got;
+        return true;
     }
 
 private:
+    enum { BlockSize = 8 * ChunkSize };
+
     struct Slot {
         std::vector<char> bytes;
-        bool full = false;
-        bool read = false;
-        ssize_t got = 0;
+        bool read = false;     // false: reading failed after `got` bytes
+        ssize_t got = 0;       // less than a block: the file ends there
+        ssize_t handedOut = 0;
         int error = 0;
     };
 
-    void readAhead()
+    static bool usedUp(const Slot &slot) { return slot.read && slot.got == BlockSize && slot.handedOut == slot.got; }
+
+    // The slot the reader held until now is free again: the block after the
+    // next one goes there.
+    void takeNextBlock()
     {
-        for (std::size_t index = 0;; index = 1 - index) {
-            Slot &slot = slots_[index];
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [&] { return stop_ || !slot.full; });
-                if (stop_)
-                    return;
-            }
-            ssize_t got = 0;
-            const bool read = readChunk(fd_, slot.bytes.data(), got);
-            const int error = errno;
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                slot.read = read;
-                slot.got = got;
-                slot.error = error;
-                slot.full = true;
-            }
-            changed_.notify_all();
-            if (!read || got == 0)
-                return;
-        }
+        held_ = held_ < 0 ? 0 : 1 - held_;
+        Slot &slot = slots_[std::size_t(held_)];
+        if (!pending_)
+            pending_ = readInto(slot);
+        pending_->waitForFinished();
+        pending_.reset();
+        if (slot.read && slot.got == BlockSize)
+            pending_ = readInto(slots_[std::size_t(1 - held_)]);
+    }
+
+    QFuture<void> readInto(Slot &slot)
+    {
+        return background::run([fd = fd_, &slot] {
+            slot.got = 0;
+            slot.handedOut = 0;
+            for (ssize_t got = 1; got > 0 && slot.got < BlockSize; slot.got += got)
+                if (!(slot.read = readChunk(fd, slot.bytes.data() + slot.got, got, BlockSize - slot.got))) {
+                    slot.error = errno;
+                    break;
+                }
+        });
     }
 
     const int fd_;
+    const bool ahead_;
     std::array<Slot, 2> slots_;
-    int held_ = -1;  // the slot the reader has, -1 before the first
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool stop_ = false;
-    std::thread thread_;  // last: it starts once everything above is set up
+    int held_ = -1;  // the slot the reader takes its chunks from, -1 before the first
+    std::optional<QFuture<void>> pending_;  // the read of the block after the one held
 };
 
 bool writeAll(int fd, const char *data, std::size_t size)
@@ -293,7 +293,7 @@ int createTemporary(const QString &target, mode_t mode, QByteArray &name)
 
 }  // namespace
 
-ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadProgress *progress)
+ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, Progress *progress)
 {
     // O_NONBLOCK: opening a FIFO or a terminal must not wait for the other
     // end; O_NOCTTY: a terminal never becomes the program's own.
@@ -344,8 +344,11 @@ ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadPr
     // a pattern no one wrote.
     if (readToEnd && changedSinceOpened(file.get(), status, done))
         return refused(changedWhileRead());
+    // A file cut short while it is read may show zeros where the cut came:
+    // what the reader refuses then is the change, not the text.
     if (!reader.finish())
-        return refused(QString::fromStdString(reader.error()));
+        return refused(changedOnDisk(file.get(), status) ? changedWhileRead()
+                                                          : QString::fromStdString(reader.error()));
     return {ReadOutcome::Read, {}};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Progress.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -14,15 +16,6 @@ class Reader;
 // failed save leaves the earlier file as it was and names its real cause.
 // Messages are the part after "Cannot load/save "<file>": ".
 
-// Told after each chunk of a read how far it has come.
-class ReadProgress {
-public:
-    virtual ~ReadProgress() = default;
-    // bytesRead of fileSize (the size when the file was opened) are read;
-    // returning false cancels the read.
-    virtual bool carryOn(qint64 bytesRead, qint64 fileSize) = 0;
-};
-
 struct ReadOutcome {
     enum Status { Read, Refused, Cancelled };
     Status status;
@@ -32,8 +25,10 @@ struct ReadOutcome {
 };
 
 // Reads the file at `path` (links followed) into `reader` and finishes it;
-// on Read the reader holds the cells. progress may be null.
-ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, ReadProgress *progress = nullptr);
+// on Read the reader holds the cells. `progress`, which may be null, hears
+// after each chunk how many bytes of the file's size when it was opened are
+// read, and can cancel the read.
+ReadOutcome readPatternFile(const QString &path, pattern::Reader &reader, Progress *progress = nullptr);
 
 // Writes `bytes` as the file at `path`: empty on success, otherwise the reason.
 // The file is whole on disk, under its name, when this returns; a new file is

@@ -39,26 +39,24 @@ int lastCell(const universe::Universe &universe) { return universe::Last - unive
 
 }  // namespace
 
-QString ReadPattern(const QString &path, universe::Bits &cells, ReadProgress *progress, bool *cancelled)
+PatternRead readPatternCells(const QString &path, Progress *progress)
 {
-    if (cancelled)
-        *cancelled = false;
+    PatternRead read;
     pattern::Reader reader(universe::Last);
     const ReadOutcome outcome = readPatternFile(path, reader, progress);
     switch (outcome.status) {
     case ReadOutcome::Refused:
-        return cannotLoad(path, outcome.reason);
+        read.message = cannotLoad(path, outcome.reason);
+        break;
     case ReadOutcome::Cancelled:
-        if (cancelled)
-            *cancelled = true;
-        return {};
+        read.cancelled = true;
+        break;
     case ReadOutcome::Read:
+        for (const pattern::Cell &cell : reader.cells())
+            read.cells.set(cell.x, cell.y, true);
         break;
     }
-    cells = {};
-    for (const pattern::Cell &cell : reader.cells())
-        cells.set(cell.x, cell.y, true);
-    return {};
+    return read;
 }
 
 // The live cells of the processed square in a text format of other

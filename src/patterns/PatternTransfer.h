@@ -3,25 +3,29 @@
 #include <QByteArray>
 #include <QString>
 
+#include "Bits.h"
 #include "PatternFormat.h"
 
 #include <string>
 
-class ReadProgress;
+class Progress;
 namespace universe {
 class Universe;
-struct Bits;
 }
 
 // Reading and writing pattern files. Each returns an empty string on success
 // and otherwise the message to show the user. A save that succeeded but could
 // not keep the replaced file's owner says so in its message.
 //
-// A file is read whole and checked before its cells are given: a refused
-// file gives none. A long read reports to `progress`, which can cancel it:
-// then *cancelled is set and nothing is said.
-QString ReadPattern(const QString &path, universe::Bits &cells, ReadProgress *progress = nullptr,
-                    bool *cancelled = nullptr);
+// A file is read whole and checked before its cells are given, on any
+// thread: a refused file gives none. A long read reports to `progress`,
+// which can cancel it.
+struct PatternRead {
+    QString message;  // the message of a refused file; empty otherwise
+    bool cancelled = false;
+    universe::Bits cells;
+};
+PatternRead readPatternCells(const QString &path, Progress *progress = nullptr);
 QString WritePattern(const universe::Universe &universe, const QString &path);
 
 // The live cells of the processed square as RLE, the format other programs read.

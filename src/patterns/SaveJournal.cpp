@@ -39,12 +39,18 @@ bool writerAlive(pid_t pid)
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
-// The entry names "<pid>-<random>" and holds the temporary file's path.
+// The entry names "<pid>-<random>" and holds the temporary file's path; the
+// temporary file names SaveTemporaryPrefix "<pid>-<random>".
 pid_t writerOf(const QByteArray &entryName)
 {
     bool ok = false;
     const pid_t pid = pid_t(entryName.left(entryName.indexOf('-')).toLong(&ok));
     return ok ? pid : 0;
+}
+
+bool abandoned(pid_t writer, const struct stat &left, int minimumAgeSeconds)
+{
+    return !writerAlive(writer) && ::time(nullptr) - left.st_mtime >= minimumAgeSeconds;
 }
 
 QByteArray contentOf(const QByteArray &path)
@@ -108,7 +114,6 @@ int removeAbandonedSaveTemporaries(int minimumAgeSeconds)
 {
     const QByteArray folder = journalFolder();
     int removed = 0;
-    const time_t now = ::time(nullptr);
     for (const FolderEntry &listed : folderEntries(pathFromBytes(folder))) {
         const QByteArray entryName = bytesOfPath(listed.name);
         const QByteArray entry = folder + '/' + entryName;
@@ -116,7 +121,7 @@ int removeAbandonedSaveTemporaries(int minimumAgeSeconds)
         if (::lstat(entry.constData(), &status) != 0 || !S_ISREG(status.st_mode))
             continue;
         const pid_t writer = writerOf(entryName);
-        if (writerAlive(writer) || now - status.st_mtime < minimumAgeSeconds)
+        if (!abandoned(writer, status, minimumAgeSeconds))
             continue;
         const QByteArray temporary = contentOf(entry);
         struct stat before;
@@ -126,4 +131,17 @@ int removeAbandonedSaveTemporaries(int minimumAgeSeconds)
         ::unlink(entry.constData());
     }
     return removed;
+}
+
+bool removeIfAbandoned(const QByteArray &temporaryFile, int minimumAgeSeconds)
+{
+    const QByteArray name = temporaryFile.mid(temporaryFile.lastIndexOf('/') + 1);
+    if (!name.startsWith(SaveTemporaryPrefix))
+        return false;
+    const pid_t writer = writerOf(name.mid(int(sizeof SaveTemporaryPrefix) - 1));
+    struct stat status;
+    if (::lstat(temporaryFile.constData(), &status) != 0 || !abandoned(writer, status, minimumAgeSeconds))
+        return false;
+    removeTemporary(temporaryFile, writer);
+    return ::lstat(temporaryFile.constData(), &status) != 0;
 }

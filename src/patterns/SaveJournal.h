@@ -30,7 +30,13 @@ private:
     QByteArray entry_;
 };
 
-// Removes the temporary files of saves whose writer is gone and whose entry
-// is older than `minimumAgeSeconds`: a running save is never touched.
+// A save is abandoned once its writer has ended and what it left (its
+// entry, or its temporary file) has not changed for `minimumAgeSeconds`: a
+// save in progress never is, however long it takes.
+
+// Removes the temporary files of abandoned saves that the journal notes.
 // Returns how many files were removed.
 int removeAbandonedSaveTemporaries(int minimumAgeSeconds = 60);
+// Removes `temporaryFile`, a save's temporary file by its name, if its save
+// is abandoned; true when it was removed.
+bool removeIfAbandoned(const QByteArray &temporaryFile, int minimumAgeSeconds = 60);

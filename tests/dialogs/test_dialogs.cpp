@@ -614,19 +614,20 @@ void DialogTest::loadCancelledKeepsTheDialog()
     const QMap<QString, bool> states = enabledStates();
     auto *files = child<FileList>(dialog, "File");
     clickItem(files, itemWithText(files, name));
-    bool cancelled = false;
-    QTimer::singleShot(0, [&] {
-        for (QProgressDialog *progress : dialog->findChildren<QProgressDialog *>())
-            if (progress->isVisible()) {
-                QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
-                cancelled = true;
-            }
-    });
     LoadProgress::setDefaultDelay(std::chrono::milliseconds(0));
     click(dialog, "OK");
     LoadProgress::setDefaultDelay(std::chrono::milliseconds(500));
+    // The read goes on in the background, its progress over the dialog.
+    const auto shownProgress = [&]() -> QProgressDialog * {
+        for (QProgressDialog *progress : dialog->findChildren<QProgressDialog *>())
+            if (progress->isVisible())
+                return progress;
+        return nullptr;
+    };
+    QTRY_VERIFY(shownProgress());
+    QTest::mouseClick(shownProgress()->findChild<QPushButton *>(), Qt::LeftButton);
+    QTRY_VERIFY(!dialog->findChild<LoadProgress *>());
 
-    QVERIFY(cancelled);
     QVERIFY(!shownMessage());
     QVERIFY(dialog->isVisible());
     QCOMPARE(child<FolderList>(dialog, "Dir")->folder(), folder);

@@ -6,9 +6,7 @@
 #include <QList>
 #include <QPoint>
 #include <QTest>
-#include <atomic>
 #include <random>
-#include <thread>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -168,9 +166,9 @@ const Cells Glider = picture(89, 89, {".O.", "..O", "OOO"});
 const Cells Lwss = picture(88, 89, {".O..O", "O....", "O...O", "OOOO."});
 const Cells RPentomino = picture(89, 89, {".OO", "OO.", ".O."});
 
-class Progress : public universe::IdentifyProgress {
+class Reports : public Progress {
 public:
-    explicit Progress(int cancelAt) : cancelAt_(cancelAt) {}
+    explicit Reports(int cancelAt) : cancelAt_(cancelAt) {}
     bool carryOn(std::int64_t done, std::int64_t total) override
     {
         reports.push_back({done, total});
@@ -191,7 +189,6 @@ private slots:
     void againstReference_data();
     void againstReference();
     void cancelled();
-    void onWorkerThreads();
 };
 
 void TestIdentify::againstReference_data()
@@ -273,47 +270,13 @@ void TestIdentify::againstReference()
 // answer ends the search with nothing found.
 void TestIdentify::cancelled()
 {
-    Progress progress(2);
+    Reports progress(2);
     QVERIFY(!universe::identify(universeCells(RPentomino, 0), 0, &progress));
     QCOMPARE(progress.reports.size(), std::size_t(2));
     for (std::size_t i = 0; i < progress.reports.size(); ++i) {
         QCOMPARE(progress.reports[i].second, universe::IdentifyLimit);
         QVERIFY(progress.reports[i].first > (i == 0 ? 0 : progress.reports[i - 1].first));
     }
-}
-
-// Searches on threads of their own, as a window runs one beside its event
-// loop, share nothing: two at once give each its own answer, and one is
-// cancelled from another thread.
-void TestIdentify::onWorkerThreads()
-{
-    class Flag : public universe::IdentifyProgress {
-    public:
-        // Waits for the other thread's answer.
-        bool carryOn(std::int64_t, std::int64_t) override
-        {
-            asked = true;
-            while (!cancel)
-                std::this_thread::yield();
-            return false;
-        }
-        std::atomic<bool> cancel = false, asked = false;
-    };
-    Flag flag;
-    std::optional<Identity> cyclic, open, cancelled = Identity{};
-    std::thread first([&] { cyclic = universe::identify(universeCells(RPentomino, 0), 0); });
-    std::thread second([&] { open = universe::identify(universeCells(RPentomino, 1), 1); });
-    std::thread third([&] { cancelled = universe::identify(universeCells(RPentomino, 0), 0, &flag); });
-    first.join();
-    second.join();
-    while (!flag.asked)
-        std::this_thread::yield();
-    flag.cancel = true;
-    third.join();
-    QVERIFY(cyclic && open);
-    QCOMPARE(QString::fromStdString(universe::describe(*cyclic)), "oscillator, period 724, from generation 2095");
-    QCOMPARE(QString::fromStdString(universe::describe(*open)), "oscillator, period 2, from generation 1103");
-    QVERIFY(!cancelled);
 }
 
 QTEST_GUILESS_MAIN(TestIdentify)

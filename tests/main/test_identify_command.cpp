@@ -5,6 +5,8 @@
 #include "MainWindowDriver.h"
 
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -131,6 +133,38 @@ private slots:
         QVERIFY2(text.startsWith(QStringLiteral("oscillator, period 724, from generation ")), qPrintable(text));
         QVERIFY(window_->universe().state() == before);
         QCOMPARE(looks(*ui_), seen);
+    }
+
+    // A search that lasts shows its progress over the window, and its Cancel
+    // ends it without an answer. A glider and a pentadecathlon apart from its
+    // path repeat only after 10860 generations.
+    void cancelsALongSearch()
+    {
+        IdentifyCommand command(&ui_->window, std::chrono::milliseconds(0));
+        QSignalSpy answered(&command, &IdentifyCommand::answered);
+        universe::Bits cells{};
+        for (auto [x, y] : {std::pair{90, 89}, {91, 90}, {89, 91}, {90, 91}, {91, 91}})
+            cells.set(x, y, true);
+        for (int x = 120; x < 130; ++x)
+            cells.set(x, 30, true);
+        command.start(cells, 0);
+        QString seen;
+        // After the dialog's own timer, which started first.
+        QTimer after;
+        after.setSingleShot(true);
+        after.start(0);
+        connect(&after, &QTimer::timeout, this, [&] {
+            QProgressDialog *dialog = command.progressDialog();
+            if (!dialog || !dialog->isVisible())
+                return;
+            seen = QStringLiteral("%1 | of %2").arg(dialog->labelText()).arg(dialog->maximum());
+            QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
+        });
+        QTRY_VERIFY(!command.isSearching());
+        QCOMPARE(seen, QStringLiteral("Working out what the pattern becomes | of 1000"));
+        QVERIFY(!command.progressDialog());
+        QVERIFY(!command.message());
+        QCOMPARE(answered.count(), 0);
     }
 
     // Before Config the universe takes no presses, and I does nothing.

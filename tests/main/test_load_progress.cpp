@@ -1,7 +1,9 @@
 // The progress of a long read over a window: nothing for a read that ends
-// before the delay, otherwise a progress dialog that blocks the other windows,
-// keeps the event loop turning and stops the read when the user cancels.
+// before the delay, otherwise a progress dialog; the other windows take no
+// input while the read goes on in the background, and the read stops when
+// the user cancels.
 
+#include "Background.h"
 #include "PatternFile.h"
 #include "PatternFormat.h"
 #include "LoadProgress.h"
@@ -12,12 +14,12 @@
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
-#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -42,20 +44,19 @@ QProgressDialog *shownDialog(QWidget *parent)
     return nullptr;
 }
 
-// Passes each report on to the window's progress and notes what it showed.
-struct Watching : ReadProgress {
-    Watching(ReadProgress &inner, QWidget *parent) : inner(inner), parent(parent) {}
-    bool carryOn(qint64 bytesRead, qint64 fileSize) override
+// Passes each report on, slower than the file system when asked, so that a
+// read lasts long enough to be seen, and notes how far the read came.
+struct Slowed : Progress {
+    Slowed(Progress &inner, int msEach) : inner(inner), msEach(msEach) {}
+    bool carryOn(std::int64_t bytesRead, std::int64_t fileSize) override
     {
-        ++reports;
-        const bool goOn = inner.carryOn(bytesRead, fileSize);
-        dialogShown = dialogShown || shownDialog(parent);
-        return goOn;
+        lastReached = bytesRead;
+        QThread::msleep(msEach);
+        return inner.carryOn(bytesRead, fileSize);
     }
-    ReadProgress &inner;
-    QWidget *parent;
-    int reports = 0;
-    bool dialogShown = false;
+    Progress &inner;
+    int msEach;
+    static inline std::atomic<std::int64_t> lastReached = 0;
 };
 
 }  // namespace
@@ -75,13 +76,15 @@ private slots:
     void shortcutsWaitForTheRead();
 
 private:
-    ReadOutcome read(ReadProgress &progress);
+    // Starts the read of the large file in the background, watched over the window.
+    void startRead(std::chrono::milliseconds showAfter, int msEachReport);
     // Through the window system, as a user's click comes: a modal dialog stops it there.
     void clickButton();
 
     std::unique_ptr<QWidget> window_;
     QPushButton *button_ = nullptr;
     std::unique_ptr<QTemporaryDir> dir_;
+    std::optional<ReadOutcome::Status> outcome_;  // once the read has ended; Cancelled when its future was
 };
 
 void TestLoadProgress::init()
@@ -96,6 +99,8 @@ void TestLoadProgress::init()
     QFile file(dir_->filePath("large.lif"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(manyRecords());
+    outcome_.reset();
+    Slowed::lastReached = 0;
 }
 
 void TestLoadProgress::cleanup()
@@ -104,10 +109,20 @@ void TestLoadProgress::cleanup()
     window_.reset();
 }
 
-ReadOutcome TestLoadProgress::read(ReadProgress &progress)
+void TestLoadProgress::startRead(std::chrono::milliseconds showAfter, int msEachReport)
 {
-    pattern::Reader reader(pattern::MaxBound);
-    return readPatternFile(dir_->filePath("large.lif"), reader, &progress);
+    const QString path = dir_->filePath("large.lif");
+    LoadProgress::watch<ReadOutcome>(
+        window_.get(), QStringLiteral("Loading large.lif"),
+        background::run([path, msEachReport](Progress &progress) {
+            Slowed slowed(progress, msEachReport);
+            pattern::Reader reader(pattern::MaxBound);
+            return readPatternFile(path, reader, &slowed);
+        }),
+        [this](const QFuture<ReadOutcome> &read) {
+            outcome_ = read.isCanceled() || read.resultCount() == 0 ? ReadOutcome::Cancelled : read.result().status;
+        },
+        showAfter);
 }
 
 void TestLoadProgress::clickButton()
@@ -117,48 +132,38 @@ void TestLoadProgress::clickButton()
 
 void TestLoadProgress::aReadWithinTheDelayShowsNothing()
 {
-    bool eventsDelivered = false;
-    QObject scope;  // the timer, which fires after the read, goes with the test's variables
-    QTimer::singleShot(0, &scope, [&] { eventsDelivered = true; });
-    ReadOutcome outcome;
-    {
-        LoadProgress progress(window_.get(), QStringLiteral("Loading large.lif"), Never);
-        Watching watch(progress, window_.get());
-        outcome = read(watch);
-        QVERIFY(watch.reports > 1);
-        QVERIFY(!watch.dialogShown);
-    }
-    QCOMPARE(outcome.status, ReadOutcome::Read);
-    // Nothing was delivered in the middle of the read.
-    QVERIFY(!eventsDelivered);
+    int clicks = 0;
+    connect(button_, &QPushButton::clicked, this, [&] { ++clicks; });
+    bool dialogShown = false;
+    QTimer looking;
+    connect(&looking, &QTimer::timeout, this, [&] { dialogShown = dialogShown || shownDialog(window_.get()); });
+    looking.start(0);
+    startRead(Never, 0);
+    // Nothing reaches the window in the middle of the read.
+    clickButton();
+    QTRY_VERIFY(outcome_);
+    QCOMPARE(*outcome_, ReadOutcome::Read);
+    QVERIFY(!dialogShown);
+    QCOMPARE(clicks, 0);
+    clickButton();
+    QCOMPARE(clicks, 1);
 }
 
 void TestLoadProgress::aLongerReadShowsItsProgress()
 {
     int clicks = 0;
     connect(button_, &QPushButton::clicked, this, [&] { ++clicks; });
-    // Runs inside the read, once the event loop turns.
-    QString seen;
-    QTimer::singleShot(0, [&] {
-        QProgressDialog *dialog = shownDialog(window_.get());
-        if (!dialog) {
-            seen = QStringLiteral("no dialog");
-            return;
-        }
-        seen = QStringLiteral("%1 | %2 of %3").arg(dialog->labelText())
-                   .arg(dialog->value() > 0 && dialog->value() < dialog->maximum() ? "part" : "?")
-                   .arg(dialog->maximum());
-        // The window under the dialog takes no clicks while the read goes on.
-        clickButton();
-    });
-
-    ReadOutcome outcome;
-    {
-        LoadProgress progress(window_.get(), QStringLiteral("Loading large.lif"), 0ms);
-        outcome = read(progress);
-    }
-    QCOMPARE(outcome.status, ReadOutcome::Read);
+    startRead(0ms, 3);
+    QProgressDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = shownDialog(window_.get())) && dialog->value() > 0);
+    const QString seen = QStringLiteral("%1 | %2 of %3").arg(dialog->labelText())
+                             .arg(dialog->value() > 0 && dialog->value() < dialog->maximum() ? "part" : "?")
+                             .arg(dialog->maximum());
     QCOMPARE(seen, QStringLiteral("Loading large.lif | part of 1000"));
+    // The window under the dialog takes no clicks while the read goes on.
+    clickButton();
+    QTRY_VERIFY_WITH_TIMEOUT(outcome_, 20000);
+    QCOMPARE(*outcome_, ReadOutcome::Read);
     QCOMPARE(clicks, 0);
     QCOMPARE(shownDialog(window_.get()), nullptr);  // gone with the read
     clickButton();
@@ -178,64 +183,40 @@ void TestLoadProgress::cancels_data()
 void TestLoadProgress::cancels()
 {
     QFETCH(QString, how);
-
-    bool acted = false;
-    QTimer::singleShot(0, [&] {
-        QProgressDialog *dialog = shownDialog(window_.get());
-        if (!dialog)
-            return;
-        acted = true;
-        if (how == "Cancel button")
-            QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
-        else if (how == "Escape") {
-            QApplication::setActiveWindow(dialog);
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        }
-        else if (how == "close request on the window")
-            window_->close();
-        else if (how == "Ctrl+Q") {
-            QApplication::setActiveWindow(dialog);
-            QTest::keyClick(dialog, Qt::Key_Q, Qt::ControlModifier);
-        }
-        else
-            dialog->close();
-    });
-
-    {
-        LoadProgress progress(window_.get(), QStringLiteral("Loading large.lif"), 0ms);
-        Watching watch(progress, window_.get());
-        const ReadOutcome outcome = read(watch);
-        QVERIFY(acted);
-        QCOMPARE(outcome.status, ReadOutcome::Cancelled);
-        QCOMPARE(watch.reports, 1);  // the read stopped at the report that saw the cancel
+    startRead(0ms, 20);
+    QProgressDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = shownDialog(window_.get())));
+    if (how == "Cancel button")
+        QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
+    else if (how == "Escape") {
+        QApplication::setActiveWindow(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
     }
+    else if (how == "close request on the window")
+        window_->close();
+    else if (how == "Ctrl+Q") {
+        QApplication::setActiveWindow(dialog);
+        QTest::keyClick(dialog, Qt::Key_Q, Qt::ControlModifier);
+    }
+    else
+        dialog->close();
     // A close request, or Ctrl+Q, of the window acts once the read is over.
     QVERIFY(window_->isVisible());
-    QCoreApplication::processEvents();
-    QCOMPARE(window_->isVisible(), how != "close request on the window" && how != "Ctrl+Q");
+    QTRY_VERIFY(outcome_);
+    QCOMPARE(*outcome_, ReadOutcome::Cancelled);
+    // The read stopped at the report that saw the cancel, far from the end.
+    QTRY_VERIFY(Slowed::lastReached > 0);
+    QVERIFY(Slowed::lastReached < manyRecords().size() / 2);
+    QTRY_COMPARE(window_->isVisible(), how != "close request on the window" && how != "Ctrl+Q");
 }
-
-// Slower than the file system: the first report comes late, so that a
-// transfer's event loop turns before its dialog shows.
-struct Slow : ReadProgress {
-    explicit Slow(ReadProgress &inner) : inner(inner) {}
-    bool carryOn(qint64 bytesRead, qint64 fileSize) override
-    {
-        if (reports++ < 2)
-            QThread::msleep(30);
-        return inner.carryOn(bytesRead, fileSize);
-    }
-    ReadProgress &inner;
-    int reports = 0;
-};
 
 void TestLoadProgress::shortcutsWaitForTheRead_data()
 {
-    QTest::addColumn<bool>("transfer");  // a paste's transfer, whose loop turns before its dialog shows
-    QTest::addColumn<bool>("quit");      // Ctrl+Q, the window's Exit, rather than Ctrl+V
-    QTest::newRow("Ctrl+V during a read") << false << false;
-    QTest::newRow("Ctrl+V during a transfer") << true << false;
-    QTest::newRow("Ctrl+Q during a transfer") << true << true;
+    QTest::addColumn<bool>("dialog");  // pressed with the dialog up, rather than before it shows
+    QTest::addColumn<bool>("quit");    // Ctrl+Q, the window's Exit, rather than Ctrl+V
+    QTest::newRow("Ctrl+V during a read") << true << false;
+    QTest::newRow("Ctrl+V before the dialog shows") << false << false;
+    QTest::newRow("Ctrl+Q before the dialog shows") << false << true;
 }
 
 // The window's shortcuts (Ctrl+V pastes, Ctrl+L clears ...) act on the
@@ -243,7 +224,7 @@ void TestLoadProgress::shortcutsWaitForTheRead_data()
 // and clicks do, and Ctrl+Q cancels the read and acts once it is over.
 void TestLoadProgress::shortcutsWaitForTheRead()
 {
-    QFETCH(bool, transfer);
+    QFETCH(bool, dialog);
     QFETCH(bool, quit);
     const QKeySequence keys(quit ? Qt::CTRL | Qt::Key_Q : Qt::CTRL | Qt::Key_V);
     int activated = 0;
@@ -257,26 +238,15 @@ void TestLoadProgress::shortcutsWaitForTheRead()
         QApplication::setActiveWindow(window_.get());
         QTest::keyClick(window_.get(), Qt::Key(keys[0].key()), keys[0].keyboardModifiers());
     };
-    bool pressed = false;
-    QObject scope;
-    QTimer::singleShot(0, &scope, [&] {
-        press();
-        pressed = true;
-    });
 
-    ReadOutcome outcome;
-    {
-        std::unique_ptr<LoadProgress> progress =
-            transfer ? LoadProgress::forTransfer(window_.get(), QStringLiteral("Waiting for the other program's data"))
-                     : std::make_unique<LoadProgress>(window_.get(), QStringLiteral("Loading large.lif"), 0ms);
-        Slow slow(*progress);
-        outcome = read(slow);
-        QVERIFY(pressed);
-        QCOMPARE(activated, 0);
-    }
-    QCOMPARE(outcome.status, quit ? ReadOutcome::Cancelled : ReadOutcome::Read);
-    QCoreApplication::processEvents();
-    QCOMPARE(window_->isVisible(), !quit);
+    startRead(dialog ? 0ms : Never, 2);
+    if (dialog)
+        QTRY_VERIFY(shownDialog(window_.get()));
+    press();
+    QTRY_VERIFY_WITH_TIMEOUT(outcome_, 20000);
+    QCOMPARE(activated, 0);
+    QCOMPARE(*outcome_, quit ? ReadOutcome::Cancelled : ReadOutcome::Read);
+    QTRY_COMPARE(window_->isVisible(), !quit);
     if (!quit) {
         press();  // the shortcut itself works
         QCOMPARE(activated, 1);

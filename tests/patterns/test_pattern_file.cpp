@@ -4,6 +4,7 @@
 // long read, and saves that fail with their real cause and the old file intact.
 
 #include "AsOrdinaryUser.h"
+#include "Background.h"
 #include "FileList.h"
 #include "FileName.h"
 #include "FolderList.h"
@@ -27,7 +28,6 @@
 #include <sys/statvfs.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -50,7 +50,7 @@ public:
 
 enum { WatchdogSeconds = 10, SwapRounds = 20000 };
 
-ReadOutcome readGuarded(const QString &path, ReadProgress *progress = nullptr)
+ReadOutcome readGuarded(const QString &path, Progress *progress = nullptr)
 {
     pattern::Reader reader(pattern::MaxBound);
     const Watchdog watchdog(WatchdogSeconds);
@@ -175,9 +175,9 @@ QByteArray recordsOfSize(qsizetype size)
 }
 
 // Changes the file under the read once its first chunk is in.
-struct ChangingProgress : ReadProgress {
+struct ChangingProgress : Progress {
     ChangingProgress(QByteArray file, QByteArray change) : file(std::move(file)), change(std::move(change)) {}
-    bool carryOn(qint64, qint64) override
+    bool carryOn(std::int64_t, std::int64_t) override
     {
         const int fd = ::open(file.constData(), O_WRONLY | (change == "truncate" ? 0 : O_APPEND));
         if (fd < 0)
@@ -194,9 +194,9 @@ struct ChangingProgress : ReadProgress {
 };
 
 // Notes every report and cancels at the report numbered `cancelAt` (from 1).
-struct RecordingProgress : ReadProgress {
+struct RecordingProgress : Progress {
     explicit RecordingProgress(int cancelAt = 0) : cancelAt(cancelAt) {}
-    bool carryOn(qint64 bytesRead, qint64 fileSize) override
+    bool carryOn(std::int64_t bytesRead, std::int64_t fileSize) override
     {
         reports.push_back({bytesRead, fileSize});
         return int(reports.size()) != cancelAt;
@@ -273,6 +273,7 @@ private slots:
     void fileListShowsOnlyRegularFiles();
     void folderListShowsOnlyFolders();
 
+    void reportsProgressThroughALargeFile_data();
     void reportsProgressThroughALargeFile();
     void cancelStopsTheRead_data();
     void cancelStopsTheRead();
@@ -385,7 +386,7 @@ void TestPatternFile::neverBlocksWhileTheFileIsSwappedBackAndForth()
     QVERIFY(makeFifo(path("fifo")));
     const QByteArray target = QFile::encodeName(path("p.lif"));
     std::atomic<bool> stop = false;
-    std::thread swapper([&] {
+    QFuture<void> swapper = background::run([&] {
         for (int i = 0; !stop; ++i) {
             const QByteArray from = QFile::encodeName(path(i % 2 ? "fifo" : "regular"));
             const QByteArray staged = QFile::encodeName(path("staged"));
@@ -399,7 +400,7 @@ void TestPatternFile::neverBlocksWhileTheFileIsSwappedBackAndForth()
         seen << (outcome.read() ? QStringLiteral("read") : outcome.reason);
     }
     stop = true;
-    swapper.join();
+    swapper.waitForFinished();
     seen.remove(QStringLiteral("the file does not exist"));  // before the first swap
     QVERIFY2((seen - QSet<QString>{"read", "not a regular file"}).isEmpty(), qPrintable(seen.values().join(", ")));
 }
@@ -513,19 +514,39 @@ void TestPatternFile::folderListShowsOnlyFolders()
 
 // --- Progress and cancel -----------------------------------------------------
 
+// Large files are read ahead in the background by blocks of several chunks;
+// sizes about the edges of chunks and blocks come through whole, with a
+// report at every chunk.
+void TestPatternFile::reportsProgressThroughALargeFile_data()
+{
+    enum : qsizetype { Chunk = 64 * 1024 };
+    QTest::addColumn<qsizetype>("size");
+    QTest::newRow("the smallest read ahead") << qsizetype(2 * Chunk + 1);
+    QTest::newRow("a block of eight chunks") << qsizetype(8 * Chunk);
+    QTest::newRow("a block and a byte") << qsizetype(8 * Chunk + 1);
+    QTest::newRow("two blocks") << qsizetype(16 * Chunk);
+    QTest::newRow("three megabytes and some") << qsizetype(3 * 1024 * 1024 + 123);
+}
+
 void TestPatternFile::reportsProgressThroughALargeFile()
 {
-    const QByteArray file = recordsOfSize(3 * 1024 * 1024 + 123);
+    QFETCH(qsizetype, size);
+    const QByteArray file = recordsOfSize(size);
+    QCOMPARE(file.size(), size);
     QVERIFY(writeFile(path("large.lif"), file));
 
     RecordingProgress progress;
-    const ReadOutcome outcome = readGuarded(path("large.lif"), &progress);
-    QCOMPARE(outcome.status, ReadOutcome::Read);
-    QVERIFY(progress.reports.size() > 1);
+    pattern::Reader read(pattern::MaxBound);
+    QCOMPARE(readPatternFile(path("large.lif"), read, &progress).status, ReadOutcome::Read);
+    pattern::Reader whole(pattern::MaxBound);
+    whole.feed(file.constData(), std::size_t(file.size()));
+    QVERIFY(whole.finish());
+    QVERIFY(read.cells() == whole.cells());
+
     qint64 before = 0;
-    for (const auto &[done, size] : progress.reports) {
-        QVERIFY(done > before);
-        QCOMPARE(size, qint64(file.size()));
+    for (const auto &[done, fileSize] : progress.reports) {
+        QVERIFY(done > before && done - before <= 64 * 1024);
+        QCOMPARE(fileSize, qint64(file.size()));
         before = done;
     }
     QCOMPARE(progress.reports.back().first, qint64(file.size()));

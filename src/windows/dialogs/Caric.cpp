@@ -49,12 +49,8 @@ void Caric::okClicked()
         leave();
         return;
     }
-    LoadProgress progress(this, QStringLiteral("Loading %1").arg(name));
     const QString path = QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name;
-    bool cancelled = false;
-    const QString message = main_.document().load(path, &progress, &cancelled);
     // A cancelled read changed nothing: the dialog stays, on the same folder.
-    if (cancelled)
-        return;
-    leaveWith(message, MainWindowLink::Leaving::PatternLoaded);
+    loadPatternFile(this, QStringLiteral("Loading %1").arg(name), main_.document(), path,
+                    [this](const QString &message) { leaveWith(message, MainWindowLink::Leaving::PatternLoaded); });
 }

@@ -1,22 +1,14 @@
 #include "LoadProgress.h"
 
+#include "Background.h"
+#include "PatternDocument.h"
+#include "PatternTransfer.h"
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QShortcut>
-#include <QTimer>
-
-#include <algorithm>
-
-namespace {
-
-// The dialog counts in thousandths: its range is an int, files may be larger.
-enum { Steps = 1000 };
-// Between two turns of the event loop: often enough for a smooth bar and a
-// prompt Cancel, seldom enough to cost the read next to nothing.
-constexpr qint64 EventsEveryMs = 20;
-
-}  // namespace
 
 namespace {
 std::chrono::milliseconds defaultDelay(500);
@@ -27,32 +19,51 @@ void LoadProgress::setDefaultDelay(std::chrono::milliseconds delay)
     defaultDelay = delay;
 }
 
-LoadProgress::LoadProgress(QWidget *parent, const QString &text, std::optional<std::chrono::milliseconds> showAfter)
-    : parent_(parent), text_(text), showAfter_(showAfter.value_or(defaultDelay))
+// Not modal in the toolkit's sense, which would drop a close request on the
+// other windows before anyone sees it: their input is held back instead.
+LoadProgress::LoadProgress(QWidget *parent, const QString &text, QFutureWatcherBase *watcher,
+                           std::optional<std::chrono::milliseconds> showAfter)
+    : QObject(parent), parent_(parent), text_(text), watcher_(watcher)
 {
-    sinceStart_.start();
-}
-
-std::unique_ptr<LoadProgress> LoadProgress::forTransfer(QWidget *parent, const QString &text)
-{
-    auto progress = std::make_unique<LoadProgress>(parent, text);
-    progress->turnFromStart_ = true;
-    progress->sinceEvents_.start();
-    progress->holdOtherWindows();
-    return progress;
+    watcher_->setParent(this);
+    connect(watcher_, &QFutureWatcherBase::progressRangeChanged, this, [this](int minimum, int maximum) {
+        if (dialog_)
+            dialog_->setRange(minimum, maximum);
+    });
+    connect(watcher_, &QFutureWatcherBase::progressValueChanged, this, [this](int value) {
+        if (dialog_)
+            dialog_->setValue(value);
+    });
+    showAfter_.setSingleShot(true);
+    connect(&showAfter_, &QTimer::timeout, this, &LoadProgress::show);
+    showAfter_.start(showAfter.value_or(defaultDelay));
+    qApp->installEventFilter(this);
 }
 
 LoadProgress::~LoadProgress()
 {
-    // The filter goes first: the dialog's last events, sent while it is being
-    // destroyed, are no longer those of a progress dialog.
-    releaseOtherWindows();
-    QProgressDialog *dialog = dialog_.data();
-    dialog_ = nullptr;
-    delete dialog;
+    // Gone before the work: it is cancelled, and waited for, as it may hold
+    // what goes with the window.
+    if (!watcher_->isFinished()) {
+        watcher_->disconnect(this);
+        watcher_->cancel();
+        watcher_->waitForFinished();
+    }
+    end();
     // After the caller has dealt with the cancelled read.
     if (QWidget *window = closeAfterwards_.data())
         QTimer::singleShot(0, window, [window] { window->close(); });
+}
+
+void LoadProgress::end()
+{
+    showAfter_.stop();
+    // The filter goes first: the dialog's last events, sent while it is being
+    // destroyed, are no longer those of a progress dialog.
+    qApp->removeEventFilter(this);
+    QProgressDialog *dialog = dialog_.data();
+    dialog_ = nullptr;
+    delete dialog;
 }
 
 // The main window: the top of the parent chain, as secondary windows have it
@@ -65,26 +76,11 @@ static QWidget *mainWindowOf(QWidget *widget)
     return window;
 }
 
-bool LoadProgress::carryOn(qint64 bytesRead, qint64 fileSize)
+void LoadProgress::closeAfterwards(QWidget *window)
 {
-    // Until the dialog is up nothing is delivered: no click may reach a
-    // window in the middle of a read that does not show.
-    if (!dialog_) {
-        if (sinceStart_.elapsed() < showAfter_.count()) {
-            if (!turnFromStart_ || sinceEvents_.elapsed() < EventsEveryMs)
-                return true;
-            QCoreApplication::processEvents();
-            sinceEvents_.start();
-            return !closeAfterwards_;
-        }
-        show();
-    } else if (sinceEvents_.elapsed() < EventsEveryMs) {
-        return true;
-    }
-    setValue(bytesRead, fileSize);
-    QCoreApplication::processEvents();
-    sinceEvents_.start();
-    return dialog_ && !dialog_->wasCanceled() && !closeAfterwards_;
+    if (!closeAfterwards_)
+        closeAfterwards_ = window;
+    watcher_->cancel();
 }
 
 // What a user does to the other windows during the read; moving the pointer
@@ -129,8 +125,8 @@ bool LoadProgress::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Shortcut) {
         if (dialog_ && isWithin(watched, dialog_))
             return false;
-        if (static_cast<QShortcutEvent *>(event)->key() == QKeySequence(Qt::CTRL | Qt::Key_Q) && !closeAfterwards_)
-            closeAfterwards_ = mainWindowOf(parent_);
+        if (static_cast<QShortcutEvent *>(event)->key() == QKeySequence(Qt::CTRL | Qt::Key_Q))
+            closeAfterwards(mainWindowOf(parent_));
         return true;
     }
     if (!watched->isWidgetType())
@@ -140,35 +136,21 @@ bool LoadProgress::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (event->type() == QEvent::Close && widget->isWindow()) {
         event->ignore();
-        if (!closeAfterwards_)
-            closeAfterwards_ = widget;
+        closeAfterwards(widget);
         return true;
     }
     return isUserInput(event->type());
 }
 
-// Not modal in the toolkit's sense, which would drop a close request on the
-// other windows before anyone sees it: their input is held back instead.
-void LoadProgress::holdOtherWindows()
-{
-    qApp->installEventFilter(this);
-}
-
-void LoadProgress::releaseOtherWindows()
-{
-    qApp->removeEventFilter(this);
-}
-
 void LoadProgress::show()
 {
-    dialog_ = new QProgressDialog(text_, QStringLiteral("Cancel"), 0, Steps, parent_);
+    dialog_ = new QProgressDialog(text_, QStringLiteral("Cancel"), watcher_->progressMinimum(),
+                                  watcher_->progressMaximum(), parent_);
+    dialog_->setValue(watcher_->progressValue());
+    connect(dialog_, &QProgressDialog::canceled, watcher_, &QFutureWatcherBase::cancel);
     // Ctrl+Q is the main window's Exit: it ends the read, then acts.
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), dialog_);
-    QObject::connect(quit, &QShortcut::activated, this, [this] {
-        if (!closeAfterwards_)
-            closeAfterwards_ = mainWindowOf(parent_);
-    });
-    holdOtherWindows();
+    connect(quit, &QShortcut::activated, this, [this] { closeAfterwards(mainWindowOf(parent_)); });
     // Shown now, by this class's clock, and kept up until the read ends.
     dialog_->setMinimumDuration(0);
     dialog_->setAutoReset(false);
@@ -177,12 +159,21 @@ void LoadProgress::show()
     dialog_->activateWindow();
 }
 
-void LoadProgress::setValue(qint64 bytesRead, qint64 fileSize)
+void loadPatternFile(QWidget *parent, const QString &text, PatternDocument &document, const QString &path,
+                     std::function<void(const QString &message)> done)
 {
-    // A file whose size says nothing (0 in /proc) gets a busy bar.
-    if (fileSize <= 0) {
-        dialog_->setRange(0, 0);
+    // A file of a chunk or two is read sooner than the event loop would turn
+    // to hear that it has been.
+    enum { ReadAtOnce = 128 * 1024 };
+    if (QFileInfo(path).size() <= ReadAtOnce) {
+        done(document.load(path, readPatternCells(path)));
         return;
     }
-    dialog_->setValue(int(std::min<qint64>(Steps, bytesRead * Steps / fileSize)));
+    LoadProgress::watch<PatternRead>(
+        parent, text, background::run([path](Progress &progress) { return readPatternCells(path, &progress); }),
+        [&document, path, done = std::move(done)](const QFuture<PatternRead> &read) {
+            if (read.isCanceled() || read.resultCount() == 0 || read.result().cancelled)
+                return;
+            done(document.load(path, read.result()));
+        });
 }

@@ -1,114 +1,66 @@
 #include "IdentifyCommand.h"
 
-#include <QElapsedTimer>
+#include "Background.h"
+
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QTimer>
 #include <QWidget>
 
-#include <algorithm>
-
-namespace {
-
-// The dialog counts in thousandths of the search's limit.
-enum { Steps = 1000 };
-// How often the window looks at the worker: a smooth bar and a prompt answer.
-constexpr int PollMs = 20;
-
-qint64 now()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return clock.elapsed();
-}
-
-}  // namespace
-
-// The worker's side: it only writes atomics, the window reads them.
-class IdentifyCommand::Progress : public universe::IdentifyProgress {
-public:
-    explicit Progress(IdentifyCommand &command) : command_(command) {}
-    bool carryOn(std::int64_t done, std::int64_t total) override
-    {
-        command_.done_.store(done, std::memory_order_relaxed);
-        command_.total_.store(std::max<std::int64_t>(total, 1), std::memory_order_relaxed);
-        return !command_.cancelled_.load(std::memory_order_relaxed);
-    }
-
-private:
-    IdentifyCommand &command_;
-};
-
 IdentifyCommand::IdentifyCommand(QWidget *window, std::chrono::milliseconds showAfter)
-    : QObject(window), window_(window), showAfter_(showAfter), poll_(new QTimer(this))
+    : QObject(window), window_(window)
 {
-    poll_->setInterval(PollMs);
-    connect(poll_, &QTimer::timeout, this, &IdentifyCommand::poll);
+    showAfter_.setSingleShot(true);
+    showAfter_.setInterval(showAfter);
+    connect(&showAfter_, &QTimer::timeout, this, &IdentifyCommand::showProgress);
+    connect(&search_, &QFutureWatcherBase::finished, this, &IdentifyCommand::finish);
+    connect(&search_, &QFutureWatcherBase::progressValueChanged, this, [this](int value) {
+        if (dialog_)
+            dialog_->setValue(value);
+    });
 }
 
 IdentifyCommand::~IdentifyCommand()
 {
-    cancelled_ = true;
-    if (worker_.joinable())
-        worker_.join();
+    search_.disconnect(this);
+    search_.cancel();
+    search_.waitForFinished();
     delete dialog_.data();
 }
 
 void IdentifyCommand::start(const universe::Bits &cells, int orlo, std::int64_t limit)
 {
-    if (isSearching())
+    if (searching_)
         return;
-    cancelled_ = false;
-    finished_ = false;
-    done_ = 0;
-    total_ = std::max<std::int64_t>(limit, 1);
-    result_.reset();
-    startedAt_ = now();
-    worker_ = std::thread([this, cells, orlo, limit] {
-        Progress progress(*this);
-        result_ = universe::identify(cells, orlo, &progress, limit);
-        finished_.store(true, std::memory_order_release);
-    });
-    poll_->start();
+    searching_ = true;
+    search_.setFuture(background::run(
+        [cells, orlo, limit](Progress &progress) { return universe::identify(cells, orlo, &progress, limit); }));
+    showAfter_.start();
 }
 
 void IdentifyCommand::showProgress()
 {
     dialog_ = new QProgressDialog(QStringLiteral("Working out what the pattern becomes"), QStringLiteral("Cancel"), 0,
-                                  Steps, window_);
+                                  background::Steps, window_);
     dialog_->setObjectName(QStringLiteral("IdentifyProgress"));
     dialog_->setWindowTitle(QStringLiteral("Ondrel"));
     dialog_->setWindowModality(Qt::ApplicationModal);
     dialog_->setMinimumDuration(0);
     dialog_->setAutoReset(false);
     dialog_->setAutoClose(false);
-    connect(dialog_, &QProgressDialog::canceled, this, [this] { cancelled_ = true; });
+    dialog_->setValue(search_.progressValue());
+    connect(dialog_, &QProgressDialog::canceled, &search_, &QFutureWatcherBase::cancel);
     dialog_->show();
-}
-
-void IdentifyCommand::poll()
-{
-    if (finished_.load(std::memory_order_acquire)) {
-        finish();
-        return;
-    }
-    if (!dialog_ && now() - startedAt_ >= showAfter_.count())
-        showProgress();
-    if (dialog_)
-        dialog_->setValue(int(std::min<std::int64_t>(Steps, done_ * Steps / total_)));
 }
 
 void IdentifyCommand::finish()
 {
-    poll_->stop();
-    worker_.join();
+    showAfter_.stop();
+    searching_ = false;
     delete dialog_.data();
-    if (!result_ || cancelled_)
+    const QFuture<std::optional<universe::Identity>> search = search_.future();
+    if (search.isCanceled() || search.resultCount() == 0 || !search.result())
         return;
-    const QString text = QString::fromStdString(universe::describe(*result_));
+    const QString text = QString::fromStdString(universe::describe(*search.result()));
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Ondrel"),
                                 text, QMessageBox::Ok, window_);
     box->setObjectName(QStringLiteral("IdentifyMessage"));

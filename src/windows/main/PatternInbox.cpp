@@ -108,12 +108,21 @@ QList<QUrl> urlsOf(const QByteArray &uriList)
 
 }  // namespace
 
-SelectionTransfer PatternInbox::fetchOffered(const QByteArray &selection, const QList<QByteArray> &forms,
-                                             qint64 maxBytes)
+void PatternInbox::fetchOffered(const QByteArray &selection, const QList<QByteArray> &forms, qint64 maxBytes,
+                                std::function<void(const SelectionTransfer &)> then)
 {
-    const std::unique_ptr<LoadProgress> progress =
-        LoadProgress::forTransfer(&window_, QStringLiteral("Waiting for the other program's data"));
-    return fetchSelection(selection, forms, *progress, maxBytes);
+    const QFuture<SelectionTransfer> transfer = fetchSelection(selection, forms, maxBytes);
+    if (transfer.isFinished()) {
+        then(transfer.result());
+        return;
+    }
+    LoadProgress::watch<SelectionTransfer>(&window_, QStringLiteral("Waiting for the other program's data"),
+                                           transfer, [then = std::move(then)](const QFuture<SelectionTransfer> &came) {
+                                               SelectionTransfer cancelled;
+                                               cancelled.status = SelectionTransfer::Cancelled;
+                                               then(came.isCanceled() || came.resultCount() == 0 ? cancelled
+                                                                                                 : came.result());
+                                           });
 }
 
 PatternInbox::PatternInbox(PatternDocument &document, QWidget &window, const QWidget &load, const QWidget &save)
@@ -137,27 +146,32 @@ void PatternInbox::paste()
 {
     if (!canLoad())
         return;
+    // What this program copied needs no other program's answer.
+    if (QApplication::clipboard()->ownsClipboard())
+        pasteAfter(SelectionTransfer{});
+    else
+        fetchOffered("CLIPBOARD", {"text/uri-list"}, MaxDroppedAddressBytes,
+                     [this](const SelectionTransfer &addresses) { pasteAfter(addresses); });
+}
+
+void PatternInbox::pasteAfter(const SelectionTransfer &addresses)
+{
     bool goOn = true;
-    const QString file = copiedFile(goOn);
+    const QString file = copiedFile(addresses, goOn);
     if (!file.isEmpty())
         loadFile(file);
-    else if (!goOn)
-        return;
-    else if (const std::optional<QByteArray> text = clipboardPatternText())
-        refused(document_.paste(*text));
+    else if (goOn)
+        clipboardPatternText([this](const QByteArray &text) { refused(document_.paste(text)); });
 }
 
 // A pattern file copied in a file manager is offered as its address: it is
 // pasted as the file. Empty when the clipboard holds no such address; goOn
 // false when the clipboard's owner did not answer (which is said) or the
 // wait was cancelled.
-QString PatternInbox::copiedFile(bool &goOn)
+QString PatternInbox::copiedFile(const SelectionTransfer &transfer, bool &goOn)
 {
     QClipboard *clipboard = QApplication::clipboard();
     QList<QUrl> urls;
-    const SelectionTransfer transfer = clipboard->ownsClipboard()
-                                           ? SelectionTransfer{}
-                                           : fetchOffered("CLIPBOARD", {"text/uri-list"}, MaxDroppedAddressBytes);
     switch (transfer.status) {
     case SelectionTransfer::Received:
         urls = urlsOf(transfer.bytes);
@@ -181,32 +195,35 @@ QString PatternInbox::copiedFile(bool &goOn)
     return pathFromBytes(QByteArray::fromPercentEncoding(urls.first().path(QUrl::FullyEncoded).toLatin1()));
 }
 
-std::optional<QByteArray> PatternInbox::clipboardPatternText()
+void PatternInbox::clipboardPatternText(const std::function<void(const QByteArray &)> &then)
 {
-    QByteArray text;
-    QClipboard *clipboard = QApplication::clipboard();
+    const auto received = [this, then](const SelectionTransfer &transfer) {
+        QByteArray text;
+        switch (transfer.status) {
+        case SelectionTransfer::Unavailable:
+            text = patternTextOf(QApplication::clipboard()->mimeData());
+            break;
+        case SelectionTransfer::Received:
+            text = patternTextOf({QString::fromLatin1(transfer.target)}, [&](const QString &) { return transfer.bytes; });
+            break;
+        case SelectionTransfer::Cancelled:
+            return;
+        default:
+            showWarning(&window_, QStringLiteral("Cannot paste: %1.").arg(transferProblem(transfer)));
+            return;
+        }
+        // An empty clipboard is no empty pattern: it changes nothing.
+        if (text.isEmpty()) {
+            showWarning(&window_, QStringLiteral("Cannot paste: the clipboard holds no pattern text."));
+            return;
+        }
+        then(text);
+    };
     // What this program copied needs no other program's answer.
-    const SelectionTransfer transfer =
-        clipboard->ownsClipboard() ? SelectionTransfer{} : fetchOffered("CLIPBOARD", ClipboardTextForms, MaxTransferBytes);
-    switch (transfer.status) {
-    case SelectionTransfer::Unavailable:
-        text = patternTextOf(clipboard->mimeData());
-        break;
-    case SelectionTransfer::Received:
-        text = patternTextOf({QString::fromLatin1(transfer.target)}, [&](const QString &) { return transfer.bytes; });
-        break;
-    case SelectionTransfer::Cancelled:
-        return {};
-    default:
-        showWarning(&window_, QStringLiteral("Cannot paste: %1.").arg(transferProblem(transfer)));
-        return {};
-    }
-    // An empty clipboard is no empty pattern: it changes nothing.
-    if (text.isEmpty()) {
-        showWarning(&window_, QStringLiteral("Cannot paste: the clipboard holds no pattern text."));
-        return {};
-    }
-    return text;
+    if (QApplication::clipboard()->ownsClipboard())
+        received(SelectionTransfer{});
+    else
+        fetchOffered("CLIPBOARD", ClipboardTextForms, MaxTransferBytes, received);
 }
 
 void PatternInbox::copy()
@@ -220,11 +237,8 @@ void PatternInbox::loadFile(const QString &path)
 {
     if (!canLoad())
         return;
-    LoadProgress progress(&window_, QStringLiteral("Loading %1").arg(readablePath(fileNameOf(path))));
-    bool cancelled = false;
-    const QString message = document_.load(path, &progress, &cancelled);
-    if (!cancelled)
-        refused(message);
+    loadPatternFile(&window_, QStringLiteral("Loading %1").arg(readablePath(fileNameOf(path))), document_, path,
+                    [this](const QString &message) { refused(message); });
 }
 
 void PatternInbox::refused(const QString &message)
@@ -253,36 +267,46 @@ bool PatternInbox::eventFilter(QObject *watched, QEvent *event)
         }
         drop->acceptProposedAction();
         // Dragged from another program, the addresses come as clipboard
-        // text does, without holding the window.
-        if (!drop->source()) {
-            const SelectionTransfer transfer = fetchOffered("XdndSelection", {"text/uri-list"}, MaxDroppedAddressBytes);
-            switch (transfer.status) {
-            case SelectionTransfer::Unavailable:
-                break;
-            case SelectionTransfer::Received:
-                dropped(urlsOf(transfer.bytes));
-                return true;
-            case SelectionTransfer::Cancelled:
-                return true;
-            case SelectionTransfer::TooLarge:
-                showWarning(&window_,
-                            QStringLiteral("Cannot load what was dropped: its file name is longer than any this "
-                                           "computer allows (%1 bytes).")
-                                .arg(PATH_MAX - 1));
-                return true;
-            case SelectionTransfer::Silent:
-                showWarning(&window_,
-                            QStringLiteral("Cannot load what was dropped: %1.").arg(transferProblem(transfer)));
-                return true;
-            case SelectionTransfer::NoData:
-                dropped({});
-                return true;
-            }
-        }
-        dropped(drop->mimeData()->urls());
+        // text does, without holding the window; the toolkit's own data is
+        // taken only where no other program is asked, while the drop lasts.
+        bool unavailable = drop->source();
+        if (!unavailable)
+            fetchOffered("XdndSelection", {"text/uri-list"}, MaxDroppedAddressBytes,
+                         // Unavailable only ever comes at once, while the drop lasts.
+                         [this, &unavailable](const SelectionTransfer &transfer) {
+                             if (transfer.status == SelectionTransfer::Unavailable)
+                                 unavailable = true;
+                             else
+                                 droppedFrom(transfer);
+                         });
+        if (unavailable)
+            dropped(drop->mimeData()->urls());
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void PatternInbox::droppedFrom(const SelectionTransfer &transfer)
+{
+    switch (transfer.status) {
+    case SelectionTransfer::Unavailable:
+    case SelectionTransfer::Cancelled:
+        return;
+    case SelectionTransfer::Received:
+        dropped(urlsOf(transfer.bytes));
+        return;
+    case SelectionTransfer::TooLarge:
+        showWarning(&window_, QStringLiteral("Cannot load what was dropped: its file name is longer than any this "
+                                                   "computer allows (%1 bytes).")
+                                        .arg(PATH_MAX - 1));
+        return;
+    case SelectionTransfer::Silent:
+        showWarning(&window_, QStringLiteral("Cannot load what was dropped: %1.").arg(transferProblem(transfer)));
+        return;
+    case SelectionTransfer::NoData:
+        dropped({});
+        return;
+    }
 }
 
 void PatternInbox::dropped(const QList<QUrl> &urls)

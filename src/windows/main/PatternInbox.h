@@ -3,7 +3,7 @@
 #include <QList>
 #include <QObject>
 
-#include <optional>
+#include <functional>
 
 class PatternDocument;
 class QWidget;
@@ -25,8 +25,9 @@ public:
 
     void paste();
     // The clipboard's text as a paste takes it, fetched without holding the
-    // window; none when there is no pattern text, which has been said.
-    std::optional<QByteArray> clipboardPatternText();
+    // window: `then` gets it once it is there, and is not called when there
+    // is no pattern text, which has been said.
+    void clipboardPatternText(const std::function<void(const QByteArray &)> &then);
     void copy();
     void loadFile(const QString &path);
 
@@ -35,9 +36,15 @@ protected:
 
 private:
     void dropped(const QList<QUrl> &urls);
-    QString copiedFile(bool &goOn);
-    // Another program's data, the window answering meanwhile.
-    SelectionTransfer fetchOffered(const QByteArray &selection, const QList<QByteArray> &forms, qint64 maxBytes);
+    // What a drop from another program offers, once it has come.
+    void droppedFrom(const SelectionTransfer &transfer);
+    // The paste once the clipboard has told whether it holds a file's address.
+    void pasteAfter(const SelectionTransfer &addresses);
+    QString copiedFile(const SelectionTransfer &transfer, bool &goOn);
+    // Another program's data, the window answering meanwhile: `then` gets
+    // it once it has come, at once when no other program is asked.
+    void fetchOffered(const QByteArray &selection, const QList<QByteArray> &forms, qint64 maxBytes,
+                      std::function<void(const SelectionTransfer &)> then);
     bool canLoad() const;
     bool canSave() const;
     // A refused pattern changes nothing and says why.

@@ -1,6 +1,6 @@
 #include "SelectionTransfer.h"
 
-#include "PatternFile.h"
+#include "Background.h"
 #include "WaylandOffers.h"
 
 #include <QGuiApplication>
@@ -8,33 +8,20 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <poll.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto SilenceLimit = std::chrono::seconds(3);
-constexpr int PollMs = 20;  // how soon a cancel is seen
-
-// What the worker and the waiting thread share.
-struct Exchange {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
-    SelectionTransfer result;
-    std::atomic<qint64> bytesSoFar{0};
-    std::atomic<bool> cancel{false};
-};
+// Between two reports while the owner says nothing: how soon a cancel is seen.
+constexpr int ReportMs = 20;
 
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
@@ -48,7 +35,7 @@ Reply<T> own(T *reply)
 // One conversation with the owner of a selection, on a connection of its own.
 class Conversation {
 public:
-    Conversation(Exchange &exchange, qint64 maxBytes) : exchange_(exchange), maxBytes_(maxBytes) {}
+    Conversation(Progress &progress, qint64 maxBytes) : progress_(progress), maxBytes_(maxBytes) {}
     ~Conversation()
     {
         if (connection_)
@@ -80,8 +67,9 @@ private:
         return t;
     }
 
-    Exchange &exchange_;
+    Progress &progress_;
     const qint64 maxBytes_;
+    qint64 bytesSoFar_ = 0;
     xcb_connection_t *connection_ = nullptr;
     xcb_window_t window_ = 0;
     xcb_atom_t selection_ = XCB_ATOM_NONE, property_ = XCB_ATOM_NONE, incr_ = XCB_ATOM_NONE;
@@ -116,7 +104,7 @@ Conversation::Wait Conversation::waitFor(Wanted wanted)
     const auto silentAt = Clock::now() + SilenceLimit;
     pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
     for (;;) {
-        if (exchange_.cancel)
+        if (!progress_.carryOn(bytesSoFar_, 0))
             return Wait::Cancelled;
         while (auto event = own(xcb_poll_for_event(connection_)))
             if (wanted(event.get()))
@@ -125,7 +113,7 @@ Conversation::Wait Conversation::waitFor(Wanted wanted)
             return Wait::Broken;
         if (Clock::now() >= silentAt)
             return Wait::Silent;
-        ::poll(&descriptor, 1, PollMs);
+        ::poll(&descriptor, 1, ReportMs);
     }
 }
 
@@ -241,7 +229,7 @@ SelectionTransfer Conversation::readIncrementally(const QByteArray &target, qint
             return t;
         }
         t.bytes.append(static_cast<const char *>(xcb_get_property_value(chunk.get())), length);
-        exchange_.bytesSoFar = t.bytes.size();
+        bytesSoFar_ = t.bytes.size();
     }
 }
 
@@ -253,7 +241,7 @@ SelectionTransfer Conversation::run(const QByteArray &selection, const QList<QBy
     property_ = atom("ONDREL_TRANSFER");
     incr_ = atom("INCR");
     const QList<QByteArray> offered = offeredTargets();
-    if (exchange_.cancel)
+    if (!progress_.carryOn(0, 0))
         return ended(Wait::Cancelled);
     for (const QByteArray &target : targets) {
         if (!offered.isEmpty() && !offered.contains(target))
@@ -269,7 +257,7 @@ SelectionTransfer Conversation::run(const QByteArray &selection, const QList<QBy
 }
 
 // On Wayland the owner writes the data into a pipe and closes it.
-SelectionTransfer readPipe(int fd, const QByteArray &form, Exchange &exchange, qint64 maxBytes)
+SelectionTransfer readPipe(int fd, const QByteArray &form, Progress &progress, qint64 maxBytes)
 {
     SelectionTransfer t;
     t.target = form;
@@ -277,7 +265,7 @@ SelectionTransfer readPipe(int fd, const QByteArray &form, Exchange &exchange, q
     auto silentAt = Clock::now() + SilenceLimit;
     char chunk[64 * 1024];
     for (;;) {
-        if (exchange.cancel) {
+        if (!progress.carryOn(t.bytes.size(), 0)) {
             t.status = SelectionTransfer::Cancelled;
             break;
         }
@@ -285,7 +273,7 @@ SelectionTransfer readPipe(int fd, const QByteArray &form, Exchange &exchange, q
             t.status = SelectionTransfer::Silent;
             break;
         }
-        if (::poll(&descriptor, 1, PollMs) <= 0)
+        if (::poll(&descriptor, 1, ReportMs) <= 0)
             continue;
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
@@ -300,12 +288,10 @@ SelectionTransfer readPipe(int fd, const QByteArray &form, Exchange &exchange, q
             break;
         }
         t.bytes.append(chunk, got);
-        exchange.bytesSoFar = t.bytes.size();
         silentAt = Clock::now() + SilenceLimit;
     }
     if (t.status != SelectionTransfer::Received)
         t.bytes.clear();
-    ::close(fd);
     return t;
 }
 
@@ -319,71 +305,52 @@ QString sizeText(qint64 bytes)
 
 namespace {
 
-// Runs `work` in a worker thread while this one keeps the event loop turning
-// through `progress`, which can cancel it.
-template <typename Work>
-SelectionTransfer whileTheLoopTurns(Work work, ReadProgress &progress)
+QFuture<SelectionTransfer> finished(SelectionTransfer::Status status)
 {
-    auto exchange = std::make_shared<Exchange>();
-    std::thread worker([exchange, work = std::move(work)] {
-        SelectionTransfer result = work(*exchange);
-        const std::lock_guard lock(exchange->mutex);
-        exchange->result = std::move(result);
-        exchange->done = true;
-        exchange->changed.notify_all();
-    });
-    for (;;) {
-        {
-            std::unique_lock lock(exchange->mutex);
-            if (exchange->changed.wait_for(lock, std::chrono::milliseconds(10), [&] { return exchange->done; }))
-                break;
-        }
-        if (!progress.carryOn(exchange->bytesSoFar, 0))
-            exchange->cancel = true;
-    }
-    worker.join();
-    return exchange->result;
+    SelectionTransfer t;
+    t.status = status;
+    return QtFuture::makeReadyFuture(t);
 }
 
 // The toolkit's Wayland connection carries the request; the data comes
 // through a pipe of ours. The request goes out when the event loop next
-// turns, which the wait does at once.
-SelectionTransfer fetchOnWayland(const QByteArray &selection, const QList<QByteArray> &targets,
-                                 ReadProgress &progress, qint64 maxBytes)
+// turns, which it does while the pipe is read.
+QFuture<SelectionTransfer> fetchOnWayland(const QByteArray &selection, const QList<QByteArray> &targets,
+                                          qint64 maxBytes)
 {
     using namespace waylandoffers;
     const Source source = selection == "CLIPBOARD" ? Source::Clipboard : Source::Drag;
     const QList<QByteArray> offered = offeredForms(source);
     const auto form = std::find_if(targets.begin(), targets.end(),
                                    [&](const QByteArray &target) { return offered.contains(target); });
-    SelectionTransfer none;
-    none.status = SelectionTransfer::NoData;
     if (form == targets.end())
-        return none;
+        return finished(SelectionTransfer::NoData);
     const int fd = startReceiving(source, *form);
     if (fd < 0)
-        return none;
-    return whileTheLoopTurns(
-        [fd, form = *form, maxBytes](Exchange &exchange) { return readPipe(fd, form, exchange, maxBytes); },
-        progress);
+        return finished(SelectionTransfer::NoData);
+    // Closed with the task, which a cancel may drop before it has run.
+    const std::shared_ptr<const int> pipe(new int(fd), [](const int *end) {
+        ::close(*end);
+        delete end;
+    });
+    return background::run(
+        [pipe, form = *form, maxBytes](Progress &progress) { return readPipe(*pipe, form, progress, maxBytes); });
 }
 
 }  // namespace
 
-SelectionTransfer fetchSelection(const QByteArray &selection, const QList<QByteArray> &targets,
-                                 ReadProgress &progress, qint64 maxBytes)
+QFuture<SelectionTransfer> fetchSelection(const QByteArray &selection, const QList<QByteArray> &targets,
+                                          qint64 maxBytes)
 {
     const QString platform = QGuiApplication::platformName();
     if (platform.startsWith(QLatin1String("wayland")) && waylandoffers::hookInstalled())
-        return fetchOnWayland(selection, targets, progress, maxBytes);
+        return fetchOnWayland(selection, targets, maxBytes);
     if (platform != QLatin1String("xcb"))
-        return {};
-    return whileTheLoopTurns(
-        [selection, targets, maxBytes](Exchange &exchange) {
-            Conversation conversation(exchange, maxBytes);
-            return conversation.run(selection, targets);
-        },
-        progress);
+        return finished(SelectionTransfer::Unavailable);
+    return background::run([selection, targets, maxBytes](Progress &progress) {
+        Conversation conversation(progress, maxBytes);
+        return conversation.run(selection, targets);
+    });
 }
 
 QString transferProblem(const SelectionTransfer &transfer)

@@ -233,11 +233,13 @@ bool UniverseTools::eventFilter(QObject *watched, QEvent *event)
 
 void UniverseTools::startPaste()
 {
-    const std::optional<QByteArray> text = inbox_.clipboardPatternText();
-    if (!text)
-        return;
+    inbox_.clipboardPatternText([this](const QByteArray &text) { previewPaste(text); });
+}
+
+void UniverseTools::previewPaste(const QByteArray &text)
+{
     std::vector<pattern::Cell> read;
-    const QString refusal = PatternDocument::readText(*text, read);
+    const QString refusal = PatternDocument::readText(text, read);
     if (!refusal.isEmpty()) {
         showWarning(&window_, refusal);
         return;

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <utility>
@@ -75,6 +76,7 @@ private:
     void released(Qt::MouseButton button);
 
     void startPaste();
+    void previewPaste(const QByteArray &text);
     void place();
     void endPaste();
     void toggleSelecting();

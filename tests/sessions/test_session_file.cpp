@@ -1,7 +1,9 @@
 // The kept session's file on its own: a state written and read back is the
 // same state; the mode is the rule's bounded grid and the count the "Gen="
 // field, which the reader gives for any RLE file; a file without them is no
-// session, and a malformed generation is passed over.
+// session, and a malformed generation is passed over. The frame of an open
+// universe holds no cell, whatever a file says; the pruning of the folder
+// never takes the temporary file of a write still going on.
 
 #include "PatternFormat.h"
 #include "SessionState.h"
@@ -10,6 +12,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using State = universe::Universe::State;
 
@@ -21,9 +29,34 @@ private slots:
     void readsBack();
     void readerGivesGridAndGeneration_data();
     void readerGivesGridAndGeneration();
+    void openFrameStaysEmpty_data();
+    void openFrameStaysEmpty();
     void stateFolder_data();
     void stateFolder();
+    void pruningSparesWritesGoingOn_data();
+    void pruningSparesWritesGoingOn();
 };
+
+namespace {
+
+bool writeFile(const QString &path, const std::string &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+}
+
+// The process id of a program that has ended: a child that has exited.
+pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+}  // namespace
 
 void TestSessionFile::readsBack_data()
 {
@@ -104,6 +137,33 @@ void TestSessionFile::readerGivesGridAndGeneration()
     QCOMPARE(error.isEmpty(), session);
 }
 
+// A session file may hold cells on the frame of the open universe (written
+// by hand, or by another program); they never come into the universe, where
+// the frame is always empty. In the cyclic universe the same cells are cells.
+void TestSessionFile::openFrameStaysEmpty_data()
+{
+    QTest::addColumn<int>("orlo");
+    QTest::addColumn<QList<QPoint>>("read");
+    const QList<QPoint> inside{{1, 1}, {90, 90}, {179, 179}};
+    const QList<QPoint> frame{{0, 0}, {90, 0}, {180, 90}, {0, 180}, {180, 180}};
+    QTest::newRow("open: the frame left out") << 1 << inside;
+    QTest::newRow("cyclic: every cell") << 0 << QList<QPoint>{inside + frame};
+}
+
+void TestSessionFile::openFrameStaysEmpty()
+{
+    QFETCH(int, orlo);
+    QFETCH(QList<QPoint>, read);
+    const QList<QPoint> written{{0, 0}, {1, 1}, {90, 0}, {90, 90}, {180, 90}, {0, 180}, {179, 179}, {180, 180}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("session.rle");
+    QVERIFY(writeFile(path, sessions::formatSession(stateWith(orlo, 12, written))));
+    QString error;
+    const std::optional<State> back = sessions::readSession(path, &error);
+    QVERIFY2(back, qPrintable(error));
+    QVERIFY(*back == stateWith(orlo, 12, read));
+}
+
 void TestSessionFile::stateFolder_data()
 {
     QTest::addColumn<QByteArray>("variable");
@@ -126,6 +186,39 @@ void TestSessionFile::stateFolder()
     const QString got = sessions::stateFolder();
     qputenv("XDG_STATE_HOME", before);
     QCOMPARE(got, folder);
+}
+
+// Temporary files in the session folder, left by writes of this program or
+// of others keeping their sessions there; the first write prunes the folder.
+void TestSessionFile::pruningSparesWritesGoingOn_data()
+{
+    QTest::addColumn<bool>("writerRuns");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("writer ended, two minutes ago") << false << 120 << false;
+    QTest::newRow("writer ended, just now") << false << 0 << true;
+    QTest::newRow("writer running, for two minutes") << true << 120 << true;
+    QTest::newRow("writer running, just started") << true << 0 << true;
+}
+
+void TestSessionFile::pruningSparesWritesGoingOn()
+{
+    QFETCH(bool, writerRuns);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, kept);
+    QTemporaryDir dir;
+    const pid_t writer = writerRuns ? ::getpid() : endedProcess();
+    const QString temporary = dir.filePath(QStringLiteral(".ondrel-save-%1-5eed").arg(writer));
+    QVERIFY(writeFile(temporary, "#CXRLE Gen=1\n"));
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - ageSeconds, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(temporary).constData(), times, 0), 0);
+    {
+        sessions::SessionWriter writer(dir.path(), "2026-01-01_10-00-00_1.rle", {});
+        writer.keep(stateWith(0, 1, {{5, 5}}));
+        QVERIFY(writer.flush(5000));
+    }
+    QVERIFY(QFileInfo::exists(dir.filePath("2026-01-01_10-00-00_1.rle")));
+    QCOMPARE(QFileInfo::exists(temporary), kept);
 }
 
 QTEST_MAIN(TestSessionFile)

@@ -2,6 +2,7 @@
 
 #include "PatternFile.h"
 #include "PatternFormat.h"
+#include "SaveJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,9 +42,7 @@ QString errorText(int error)
 
 QString stateFolder()
 {
-    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    const QString base = QDir::isAbsolutePath(state) ? state : QDir::homePath() + QStringLiteral("/.local/state");
-    return QDir::cleanPath(base + QStringLiteral("/ondrel"));
+    return programStateFolder();
 }
 
 QString sessionFileName(const QDateTime &start, qint64 pid)
@@ -114,64 +113,55 @@ std::optional<universe::Universe::State> readSession(const QString &path, QStrin
 // --- SessionWriter --------------------------------------------------------
 
 SessionWriter::SessionWriter(const QString &folder, const QString &fileName, Failed failed)
-    : folder_(folder), path_(QDir(folder).filePath(fileName)), failed_(std::move(failed)), thread_([this] { work(); })
+    : folder_(folder), path_(QDir(folder).filePath(fileName)), failed_(std::move(failed))
 {
 }
 
 SessionWriter::~SessionWriter()
 {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
+    writes_.waitForDone(-1);
     if (lock_ >= 0) {
         ::unlink(lockName(path_).constData());
         ::close(lock_);
     }
 }
 
+// A write already queued takes the newest state when it starts: states
+// handed over meanwhile replace one another.
 void SessionWriter::keep(const universe::Universe::State &state)
 {
+    bool queued;
     {
         const std::lock_guard lock(mutex_);
+        queued = waiting_.has_value();
         waiting_ = state;
     }
-    changed_.notify_all();
+    if (!queued)
+        writes_.run([this] { writeWaiting(); });
 }
 
 bool SessionWriter::flush(int timeoutMs)
 {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !waiting_ && !writing_; });
+    return writes_.waitForDone(timeoutMs);
 }
 
-void SessionWriter::work()
+void SessionWriter::writeWaiting()
 {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return waiting_ || stopping_; });
-        if (!waiting_)
-            return;  // stopping, with nothing left to write
-        const universe::Universe::State state = *waiting_;
-        waiting_.reset();
-        writing_ = true;
-        lock.unlock();
-
-        QString reason;
-        const bool written = write(state, reason);
-        if (!written && !lastFailed_ && failed_)
-            failed_(folder_, reason);
-        lastFailed_ = !written;
-        if (written && !pruned_) {
-            removeOldSessions();
-            pruned_ = true;
-        }
-
-        lock.lock();
-        writing_ = false;
-        changed_.notify_all();
+    std::optional<universe::Universe::State> state;
+    {
+        const std::lock_guard lock(mutex_);
+        state.swap(waiting_);
+    }
+    if (!state)
+        return;
+    QString reason;
+    const bool written = write(*state, reason);
+    if (!written && !lastFailed_ && failed_)
+        failed_(folder_, reason);
+    lastFailed_ = !written;
+    if (written && !pruned_) {
+        removeOldSessions();
+        pruned_ = true;
     }
 }
 
@@ -215,8 +205,9 @@ bool SessionWriter::prepareFolder(QString &reason)
 }
 
 // The newest sessions stay, and so does every session whose program still
-// runs; with a session go its lock file and, from a write that a kill cut
-// short, a temporary file left for more than a minute.
+// runs; with a session goes its lock file. A temporary file that a kill cut
+// short goes too, but never that of a write still going on, in this
+// program or in another one keeping its own session here.
 void SessionWriter::removeOldSessions()
 {
     const QStringList sessions = sessionFiles(folder_);
@@ -226,11 +217,9 @@ void SessionWriter::removeOldSessions()
             ::unlink(lockName(sessions[i]).constData());
         }
     const QDir dir(folder_);
-    const QDateTime stale = QDateTime::currentDateTime().addSecs(-StaleTemporarySeconds);
-    for (const QFileInfo &entry :
-         dir.entryInfoList({QStringLiteral(".ondrel-save-*")}, QDir::Files | QDir::Hidden | QDir::System))
-        if (entry.lastModified() < stale)
-            QFile::remove(entry.filePath());
+    for (const QString &name : dir.entryList({QString::fromLatin1(SaveTemporaryPrefix) + QLatin1Char('*')},
+                                             QDir::Files | QDir::Hidden | QDir::System))
+        removeIfAbandoned(QFile::encodeName(dir.filePath(name)), StaleTemporarySeconds);
 }
 
 }  // namespace sessions

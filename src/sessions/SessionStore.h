@@ -1,17 +1,16 @@
 #pragma once
 
+#include "Background.h"
 #include "Universe.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 // Kept sessions: every running program keeps its universe as an RLE file in
 // the state folder, so that a crash, a kill or a power cut loses at most the
@@ -46,14 +45,16 @@ std::string formatSession(const universe::Universe::State &state);
 // file cannot be read or is no session of this universe.
 std::optional<universe::Universe::State> readSession(const QString &path, QString *error);
 
-// Writes one program's session, on a thread of its own: keep() only copies
+// Writes one program's session in the background, one write after the
+// other on a queue of its own: keep() only copies
 // the state, so the caller never waits for the disk. A state handed over while
 // another is being written waits, and a newer one replaces it. Each write
 // replaces the file whole and flushes it and the folder to disk.
 //
 // The first write creates the folder (0700), the file (0600) and the lock,
 // and then removes the sessions beyond the newest 20 whose programs have
-// ended. A write that fails is told to `failed` (on the writer's thread) only
+// ended, with the temporary files of saves that a kill cut short. A write
+// that fails is told to `failed` (on the writer's thread) only
 // when the one before it succeeded: a full disk is reported once, not at
 // every step, and again only after a write has worked in between.
 class SessionWriter {
@@ -74,7 +75,7 @@ public:
     QString path() const { return path_; }
 
 private:
-    void work();
+    void writeWaiting();
     bool write(const universe::Universe::State &state, QString &reason);
     bool prepareFolder(QString &reason);
     void removeOldSessions();
@@ -84,18 +85,15 @@ private:
     const Failed failed_;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::optional<universe::Universe::State> waiting_;
-    bool writing_ = false;
-    bool stopping_ = false;
+    std::optional<universe::Universe::State> waiting_;  // the newest state not yet taken by a write
 
-    // The writer thread's own.
+    // The writes' own: they run one at a time.
     int lock_ = -1;
     bool folderReady_ = false;
     bool lastFailed_ = false;
     bool pruned_ = false;
 
-    std::thread thread_;  // last: it starts once everything above is set up
+    background::Queue writes_;  // last: it waits for its writes before the members above go
 };
 
 }  // namespace sessions
