@@ -39,10 +39,10 @@ public:
     virtual bool carryOn(std::int64_t done, std::int64_t total) = 0;
 };
 
-// What `cells` become under the mode `orlo` (0 cyclic, 1 open), searching the
+// What `cells` become in the universe of the given mode, searching the
 // generations 0 to `limit` (at most 2^31 - 1); nothing when cancelled. The
 // cells are taken as a universe holds them (Universe::state().cells).
-std::optional<Identity> identify(const Bits &cells, int orlo, IdentifyProgress *progress = nullptr,
+std::optional<Identity> identify(const Bits &cells, Mode mode, IdentifyProgress *progress = nullptr,
                                  std::int64_t limit = IdentifyLimit);
 
 // The identity as one line of text: "empty", "dies out at generation 12",

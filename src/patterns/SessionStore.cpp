@@ -83,7 +83,7 @@ QString lastEndedSession(const QString &folder)
 
 std::string formatSession(const universe::Universe::State &state)
 {
-    const pattern::Grid grid = state.orlo ? pattern::Grid::Plane : pattern::Grid::Torus;
+    const pattern::Grid grid = state.mode == universe::Mode::Open ? pattern::Grid::Plane : pattern::Grid::Torus;
     return pattern::formatRle(0, universe::Last, Centre, [&](int x, int y) { return state.cells.test(x, y); },
                               {grid, state.generations, universe::Side});
 }
@@ -101,10 +101,10 @@ std::optional<universe::Universe::State> readSession(const QString &path, QStrin
         return std::nullopt;
     }
     universe::Universe::State state;
-    state.orlo = reader.grid() == pattern::Grid::Plane ? 1 : 0;
+    state.mode = reader.grid() == pattern::Grid::Plane ? universe::Mode::Open : universe::Mode::Cyclic;
     state.generations = *reader.generation();
     for (const pattern::Cell &cell : reader.cells())
-        if (!state.orlo || !universe::onFrame(cell.x, cell.y)) {
+        if (state.mode == universe::Mode::Cyclic || !universe::onFrame(cell.x, cell.y)) {
             state.cells.set(cell.x, cell.y, true);
             ++state.liveCount;
         }

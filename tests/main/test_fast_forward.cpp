@@ -61,11 +61,11 @@ private:
         QVERIFY(window->pace().fastForward());
     }
     // The plain universe with the same cells, and its evolution.
-    void setUp(ReferenceUniverse &plain, int orlo, const Cells &cells)
+    void setUp(ReferenceUniverse &plain, universe::Mode mode, const Cells &cells)
     {
         plain.InitUniverse();
-        plain.SetBorderMode(orlo);
-        if (orlo)
+        plain.SetBorderMode(mode);
+        if (mode == universe::Mode::Open)
             ui().clickOption(1);
         for (auto [x, y] : cells) {
             window->CopiaEspanso(true, x, y);
@@ -112,24 +112,24 @@ private slots:
     void endedRun_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<int>("orlo");
-        QTest::newRow("Stop, cyclic") << "Stop" << 0;
-        QTest::newRow("Stop, open") << "Stop" << 1;
-        QTest::newRow("Escape, cyclic") << "Escape" << 0;
-        QTest::newRow("close request, open") << "close" << 1;
+        QTest::addColumn<universe::Mode>("mode");
+        QTest::newRow("Stop, cyclic") << "Stop" << universe::Mode::Cyclic;
+        QTest::newRow("Stop, open") << "Stop" << universe::Mode::Open;
+        QTest::newRow("Escape, cyclic") << "Escape" << universe::Mode::Cyclic;
+        QTest::newRow("close request, open") << "close" << universe::Mode::Open;
     }
     void endedRun()
     {
         QFETCH(QString, how);
-        QFETCH(int, orlo);
+        QFETCH(universe::Mode, mode);
         ReferenceUniverse plain;
         // The gliders show a markers' picture left behind by the run; the open
         // universe's frame turns them into debris, so a soup is added there.
         Cells cells = gliders();
-        if (orlo)
+        if (mode == universe::Mode::Open)
             for (auto cell : soup(7))
                 cells.push_back(cell);
-        setUp(plain, orlo, cells);
+        setUp(plain, mode, cells);
         const QList<QPoint> before = ui().liveCells();
         toFastForward();
 
@@ -167,7 +167,7 @@ private slots:
             for (int y = 0; y <= 180; ++y) {
                 if (window->universe().Grid(x, y) != plain.Grid(x, y))
                     QFAIL(qPrintable(QStringLiteral("cell (%1, %2)").arg(x).arg(y)));
-                const bool shown = plain.Grid(x, y) || (orlo && universe::onFrame(x, y));
+                const bool shown = plain.Grid(x, y) || (mode == universe::Mode::Open && universe::onFrame(x, y));
                 if (ui().markerShown(x, y) != shown)
                     QFAIL(qPrintable(QStringLiteral("marker (%1, %2)").arg(x).arg(y)));
             }
@@ -245,7 +245,7 @@ private slots:
     {
         QFETCH(bool, fastForward);
         ReferenceUniverse plain;
-        setUp(plain, 0, soup(3));
+        setUp(plain, universe::Mode::Cyclic, soup(3));
         std::vector<std::pair<std::int64_t, int>> heard;
         window->setGenerationObserver([&](std::int64_t g, int live) { heard.emplace_back(g, live); });
         if (fastForward)

@@ -27,26 +27,27 @@ private slots:
 
 void TestSessionFile::readsBack_data()
 {
-    QTest::addColumn<int>("orlo");
+    QTest::addColumn<universe::Mode>("mode");
     QTest::addColumn<qint64>("generations");
     QTest::addColumn<QList<QPoint>>("cells");
     QTest::addColumn<QString>("lines");  // the lines before the runs
-    QTest::newRow("empty, cyclic") << 0 << qint64(0) << QList<QPoint>{}
+    QTest::newRow("empty, cyclic") << universe::Mode::Cyclic << qint64(0) << QList<QPoint>{}
                                    << "#CXRLE Gen=0\nx = 0, y = 0, rule = B3/S23:T181,181\n";
-    QTest::newRow("corners, cyclic") << 0 << qint64(7) << QList<QPoint>{{0, 0}, {0, 180}, {180, 0}, {180, 180}}
+    QTest::newRow("corners, cyclic") << universe::Mode::Cyclic << qint64(7)
+                                     << QList<QPoint>{{0, 0}, {0, 180}, {180, 0}, {180, 180}}
                                      << "#CXRLE Pos=-90,-90 Gen=7\nx = 181, y = 181, rule = B3/S23:T181,181\n";
     QTest::newRow("glider, open, a count of days")
-        << 1 << qint64(9000000000000) << QList<QPoint>{{2, 1}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}
+        << universe::Mode::Open << qint64(9000000000000) << QList<QPoint>{{2, 1}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}
         << "#CXRLE Pos=-89,-89 Gen=9000000000000\nx = 3, y = 3, rule = B3/S23:P179,179\n";
 }
 
 void TestSessionFile::readsBack()
 {
-    QFETCH(int, orlo);
+    QFETCH(universe::Mode, mode);
     QFETCH(qint64, generations);
     QFETCH(QList<QPoint>, cells);
     QFETCH(QString, lines);
-    const State state = stateWith(orlo, generations, cells);
+    const State state = stateWith(mode, generations, cells);
     const std::string text = sessions::formatSession(state);
     QVERIFY2(QString::fromStdString(text).startsWith(lines), text.c_str());
 
@@ -70,8 +71,8 @@ void TestSessionFile::readerGivesGridAndGeneration_data()
     QTest::newRow("torus, Gen") << QByteArray("#CXRLE Pos=0,0 Gen=12\nx = 1, y = 1, rule = B3/S23:T181,181\no!\n")
                                 << int(pattern::Grid::Torus) << qint64(12);
     QTest::newRow("plane in lower case, Gen first")
-        << QByteArray("#CXRLE gen=3 pos=1,1\nx = 1, y = 1, rule = b3/s23:p50\no!\n") << int(pattern::Grid::Plane)
-        << qint64(3);
+        << QByteArray("#CXRLE gen=3 pos=1,1\nx = 1, y = 1, rule = b3/s23:p50\no!\n")
+        << int(pattern::Grid::Plane) << qint64(3);
     QTest::newRow("Gen not a number") << QByteArray("#CXRLE Gen=x1\nx = 1, y = 1, rule = B3/S23:T9,9\no!\n")
                                       << int(pattern::Grid::Torus) << qint64(-1);
     QTest::newRow("Gen negative") << QByteArray("#CXRLE Gen=-4\nx = 1, y = 1\no!\n") << int(pattern::Grid::Unknown)

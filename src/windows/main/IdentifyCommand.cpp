@@ -57,7 +57,7 @@ IdentifyCommand::~IdentifyCommand()
     delete dialog_.data();
 }
 
-void IdentifyCommand::start(const universe::Bits &cells, int orlo, std::int64_t limit)
+void IdentifyCommand::start(const universe::Bits &cells, universe::Mode mode, std::int64_t limit)
 {
     if (isSearching())
         return;
@@ -67,9 +67,9 @@ void IdentifyCommand::start(const universe::Bits &cells, int orlo, std::int64_t 
     total_ = std::max<std::int64_t>(limit, 1);
     result_.reset();
     startedAt_ = now();
-    worker_ = std::thread([this, cells, orlo, limit] {
+    worker_ = std::thread([this, cells, mode, limit] {
         Progress progress(*this);
-        result_ = universe::identify(cells, orlo, &progress, limit);
+        result_ = universe::identify(cells, mode, &progress, limit);
         finished_.store(true, std::memory_order_release);
     });
     poll_->start();
