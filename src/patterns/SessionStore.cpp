@@ -83,9 +83,8 @@ QString lastEndedSession(const QString &folder)
 
 std::string formatSession(const universe::Universe::State &state)
 {
-    const pattern::Grid grid = state.mode == universe::Mode::Open ? pattern::Grid::Plane : pattern::Grid::Torus;
     return pattern::formatRle(0, universe::Last, Centre, [&](int x, int y) { return state.cells.test(x, y); },
-                              {grid, state.generations, universe::Side});
+                              {state.mode, state.generations, universe::Side});
 }
 
 std::optional<universe::Universe::State> readSession(const QString &path, QString *error)
@@ -96,12 +95,12 @@ std::optional<universe::Universe::State> readSession(const QString &path, QStrin
         *error = outcome.reason;
         return std::nullopt;
     }
-    if (reader.grid() == pattern::Grid::Unknown || !reader.generation()) {
+    if (!reader.mode() || !reader.generation()) {
         *error = QStringLiteral("it holds no session: its rule has no bounded grid or it gives no generation");
         return std::nullopt;
     }
     universe::Universe::State state;
-    state.mode = reader.grid() == pattern::Grid::Plane ? universe::Mode::Open : universe::Mode::Cyclic;
+    state.mode = *reader.mode();
     state.generations = *reader.generation();
     for (const pattern::Cell &cell : reader.cells())
         if (state.mode == universe::Mode::Cyclic || !universe::onFrame(cell.x, cell.y)) {

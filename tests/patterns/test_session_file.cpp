@@ -65,31 +65,31 @@ void TestSessionFile::readsBack()
 void TestSessionFile::readerGivesGridAndGeneration_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<int>("grid");         // pattern::Grid
+    QTest::addColumn<std::optional<universe::Mode>>("mode");  // none: no bounded grid
     QTest::addColumn<qint64>("generation");  // -1: none
-    QTest::newRow("plain RLE") << QByteArray("x = 1, y = 1\no!\n") << int(pattern::Grid::Unknown) << qint64(-1);
+    QTest::newRow("plain RLE") << QByteArray("x = 1, y = 1\no!\n") << std::optional<universe::Mode>() << qint64(-1);
     QTest::newRow("torus, Gen") << QByteArray("#CXRLE Pos=0,0 Gen=12\nx = 1, y = 1, rule = B3/S23:T181,181\no!\n")
-                                << int(pattern::Grid::Torus) << qint64(12);
+                                << std::optional(universe::Mode::Cyclic) << qint64(12);
     QTest::newRow("plane in lower case, Gen first")
         << QByteArray("#CXRLE gen=3 pos=1,1\nx = 1, y = 1, rule = b3/s23:p50\no!\n")
-        << int(pattern::Grid::Plane) << qint64(3);
+        << std::optional(universe::Mode::Open) << qint64(3);
     QTest::newRow("Gen not a number") << QByteArray("#CXRLE Gen=x1\nx = 1, y = 1, rule = B3/S23:T9,9\no!\n")
-                                      << int(pattern::Grid::Torus) << qint64(-1);
-    QTest::newRow("Gen negative") << QByteArray("#CXRLE Gen=-4\nx = 1, y = 1\no!\n") << int(pattern::Grid::Unknown)
+                                      << std::optional(universe::Mode::Cyclic) << qint64(-1);
+    QTest::newRow("Gen negative") << QByteArray("#CXRLE Gen=-4\nx = 1, y = 1\no!\n") << std::optional<universe::Mode>()
                                   << qint64(-1);
     QTest::newRow("Gen of 19 digits") << QByteArray("#CXRLE Gen=1234567890123456789\nx = 1, y = 1\no!\n")
-                                      << int(pattern::Grid::Unknown) << qint64(-1);
+                                      << std::optional<universe::Mode>() << qint64(-1);
 }
 
 void TestSessionFile::readerGivesGridAndGeneration()
 {
     QFETCH(QByteArray, file);
-    QFETCH(int, grid);
+    QFETCH(std::optional<universe::Mode>, mode);
     QFETCH(qint64, generation);
     pattern::Reader reader(180);
     reader.feed(file.constData(), std::size_t(file.size()));
     QVERIFY2(reader.finish(), reader.error().c_str());
-    QCOMPARE(int(reader.grid()), grid);
+    QCOMPARE(reader.mode(), mode);
     QCOMPARE(reader.generation().value_or(-1), generation);
     QCOMPARE(reader.cells().size(), std::size_t(1));
 
@@ -101,7 +101,7 @@ void TestSessionFile::readerGivesGridAndGeneration()
     out.close();
     QString error;
     const bool session = sessions::readSession(out.fileName(), &error).has_value();
-    QCOMPARE(session, grid != int(pattern::Grid::Unknown) && generation >= 0);
+    QCOMPARE(session, mode.has_value() && generation >= 0);
     QCOMPARE(error.isEmpty(), session);
 }
 
