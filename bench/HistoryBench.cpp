@@ -60,7 +60,7 @@ void sessionStep(universe::Universe &u, std::mt19937 &random, int s)
             u.NextGeneration();
         break;
     case 95:
-        u.SetBorderMode(1 - u.Orlo());
+        u.SetBorderMode(u.Orlo() == universe::Mode::Open ? universe::Mode::Cyclic : universe::Mode::Open);
         break;
     case 98:
         u.ClearInterior();
@@ -208,7 +208,7 @@ void BM_HistoryStepBytes(benchmark::State &state)
                      u.CopiaEspanso((x + y) % 2 == 0, x, y);
          }},
         {"Step", [](U &u) { u.NextGeneration(); }},
-        {"to open", [](U &u) { u.SetBorderMode(1); }},
+        {"to open", [](U &u) { u.SetBorderMode(universe::Mode::Open); }},
         {"Clear", [](U &u) { u.ClearInterior(); }},
         {"load", [](U &u) { load(u, 99); }},
     };

@@ -13,11 +13,11 @@
 
 namespace {
 
-universe::Bits soupCells(int orlo)
+universe::Bits soupCells(universe::Mode mode)
 {
     universe::Bits cells{};
     for (auto [x, y] : soup(SoupSeed))
-        if (orlo == 0 || !universe::onFrame(x, y))
+        if (mode == universe::Mode::Cyclic || !universe::onFrame(x, y))
             cells.set(x, y, true);
     return cells;
 }
@@ -26,13 +26,13 @@ universe::Bits soupCells(int orlo)
 // searches that stop short of it go through every generation without a repeat.
 void BM_Identify(benchmark::State &state)
 {
-    const int orlo = int(state.range(0));
-    const std::int64_t limit = orlo ? 1400 : 3200;
-    const universe::Bits cells = soupCells(orlo);
+    const universe::Mode mode = state.range(0) ? universe::Mode::Open : universe::Mode::Cyclic;
+    const std::int64_t limit = mode == universe::Mode::Open ? 1400 : 3200;
+    const universe::Bits cells = soupCells(mode);
     std::vector<double> search, bare;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        const std::optional<universe::Identity> found = universe::identify(cells, orlo, nullptr, limit);
+        const std::optional<universe::Identity> found = universe::identify(cells, mode, nullptr, limit);
         const double searchSeconds = secondsSince(start);
         if (!found || found->kind != universe::Identity::NoRepetition) {
             std::fprintf(stderr, "the soup repeats within %lld generations\n", static_cast<long long>(limit));
@@ -42,8 +42,8 @@ void BM_Identify(benchmark::State &state)
         start = std::chrono::steady_clock::now();
         universe::Bits a = cells, b;
         for (std::int64_t g = 0; g < limit; g += 2) {
-            universe::nextGeneration(a, orlo, b);
-            universe::nextGeneration(b, orlo, a);
+            universe::nextGeneration(a, mode, b);
+            universe::nextGeneration(b, mode, a);
         }
         benchmark::DoNotOptimize(a);
         const double bareSeconds = secondsSince(start);
@@ -52,12 +52,12 @@ void BM_Identify(benchmark::State &state)
         bare.push_back(double(limit) / bareSeconds);
         state.SetIterationTime(searchSeconds);
     }
-    const char *mode = orlo ? "open" : "cyclic";
+    const char *modeName = mode == universe::Mode::Open ? "open" : "cyclic";
     state.counters["gens_per_s"] = median(search);
     state.counters["bare_gens_per_s"] = median(bare);
-    reportRow({std::string("i. identify, soup, ") + mode + " (generations/s)", median(search), "bare step",
+    reportRow({std::string("i. identify, soup, ") + modeName + " (generations/s)", median(search), "bare step",
                median(bare), ">= 0.5"});
-    reportRow({std::string("i. identify, soup, ") + mode + ", 1,000,000 generations (s)", 1e6 / median(search),
+    reportRow({std::string("i. identify, soup, ") + modeName + ", 1,000,000 generations (s)", 1e6 / median(search),
                "budget (s)", 10, "<= 1"});
 }
 
@@ -72,7 +72,7 @@ void BM_IdentifyRPentomino(benchmark::State &state)
     std::vector<double> search, bare;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        const std::optional<universe::Identity> found = universe::identify(cells, 0);
+        const std::optional<universe::Identity> found = universe::identify(cells, universe::Mode::Cyclic);
         search.push_back(secondsSince(start));
         if (!found || found->generation != 2095 || found->period != 724)
             std::abort();
@@ -80,7 +80,7 @@ void BM_IdentifyRPentomino(benchmark::State &state)
         start = std::chrono::steady_clock::now();
         universe::Bits a = cells, b;
         for (int g = 0; g < 2095 + 724; ++g) {
-            universe::nextGeneration(a, 0, b);
+            universe::nextGeneration(a, universe::Mode::Cyclic, b);
             a = b;
         }
         benchmark::DoNotOptimize(a);

@@ -74,14 +74,14 @@ void settle()
 }
 
 // Clear, Config, the universe option, then the cells, as a user would set up a run.
-void prepare(int orlo, const CellList &cells)
+void prepare(universe::Mode mode, const CellList &cells)
 {
     if (child<QAbstractButton>("Fine")->isEnabled())
         click("Fine");
     if (child<QAbstractButton>("Cancella")->isEnabled())
         click("Cancella");
     click("Configura");
-    const char *option = orlo ? "Bordo1" : "Bordo0";
+    const char *option = mode == universe::Mode::Open ? "Bordo1" : "Bordo0";
     if (!child<QRadioButton>(option)->isChecked())
         click(option);
     for (auto [x, y] : cells)
@@ -94,7 +94,7 @@ int shapeOffset()
 {
     static int offset = -1;
     if (offset < 0) {
-        prepare(0, {});
+        prepare(universe::Mode::Cyclic, {});
         window().CopiaEspanso(true, 0, 0);
         settle();  // the surface takes the change when it paints
         Surface *surface = window().surface();
@@ -109,11 +109,11 @@ int shapeOffset()
 
 // The marker changes of each generation, from the engine on its own: the
 // changes taken after every generation, each changed cell shown or hidden.
-std::vector<Frame> recordFrames(int orlo, const CellList &cells, int generations)
+std::vector<Frame> recordFrames(universe::Mode mode, const CellList &cells, int generations)
 {
     universe::Universe u;
     u.InitUniverse();
-    u.SetBorderMode(orlo);
+    u.SetBorderMode(mode);
     for (auto [x, y] : cells)
         u.CopiaEspanso(true, x, y);
     u.CountCells();
@@ -182,19 +182,19 @@ struct RunFigures {
     int live;
 };
 
-RunFigures measureRun(benchmark::State &state, int orlo, const CellList &cells, int generations)
+RunFigures measureRun(benchmark::State &state, universe::Mode mode, const CellList &cells, int generations)
 {
-    const std::vector<Frame> frames = recordFrames(orlo, cells, generations + 50);
+    const std::vector<Frame> frames = recordFrames(mode, cells, generations + 50);
     std::vector<double> runs, probes;
     int done = 0;
     for (auto _ : state) {
-        prepare(orlo, cells);
+        prepare(mode, cells);
         const double runSeconds = timedRun(generations, done);
         if (done < 1 || done > int(frames.size())) {
             std::fprintf(stderr, "the run made %d generations\n", done);
             std::abort();
         }
-        prepare(orlo, cells);
+        prepare(mode, cells);
         const double probeSeconds = timedProbe(frames, done);
         runs.push_back(done / runSeconds);
         probes.push_back(done / probeSeconds);
@@ -205,7 +205,7 @@ RunFigures measureRun(benchmark::State &state, int orlo, const CellList &cells, 
         changes += frames[f].size();
     int live = 0;
     for (auto [x, y] : cells)
-        live += orlo == 0 || !universe::onFrame(x, y);
+        live += mode == universe::Mode::Cyclic || !universe::onFrame(x, y);
     const RunFigures figures{median(runs), median(probes), double(changes) / done, live};
     state.counters["gens_per_s"] = figures.run;
     state.counters["probe_frames_per_s"] = figures.probe;
@@ -215,11 +215,11 @@ RunFigures measureRun(benchmark::State &state, int orlo, const CellList &cells, 
 
 void BM_Run(benchmark::State &state)
 {
-    const int orlo = int(state.range(0));
-    const RunFigures f = measureRun(state, orlo, soup(SoupSeed), 1000);
+    const universe::Mode mode = state.range(0) ? universe::Mode::Open : universe::Mode::Cyclic;
+    const RunFigures f = measureRun(state, mode, soup(SoupSeed), 1000);
     char name[96];
     std::snprintf(name, sizeof name, "b. run, soup, %s, scale %g, %.0f changes/gen (gens/s)",
-                  orlo ? "open" : "cyclic", window().devicePixelRatioF(), f.changes);
+                  mode == universe::Mode::Open ? "open" : "cyclic", window().devicePixelRatioF(), f.changes);
     reportRow({name, f.run, "probe, same changes (frames/s)", f.probe, ">= 2.0"});
 }
 
@@ -242,7 +242,7 @@ CellList oscillators(int blinkers, int blocks)
 void BM_RunGrowth(benchmark::State &state)
 {
     const int blinkers = int(state.range(0)), blocks = int(state.range(1));
-    const RunFigures f = measureRun(state, 0, oscillators(blinkers, blocks), 1000);
+    const RunFigures f = measureRun(state, universe::Mode::Cyclic, oscillators(blinkers, blocks), 1000);
     char name[96];
     std::snprintf(name, sizeof name, "c. run, scale %g, %d changes/gen, %d live (gens/s)",
                   window().devicePixelRatioF(), int(f.changes + 0.5), f.live);
@@ -263,7 +263,7 @@ void BM_RunPopulation(benchmark::State &state)
         for (bool shown : {false, true}) {
             population->setVisible(shown);
             settle();
-            prepare(0, cells);
+            prepare(universe::Mode::Cyclic, cells);
             int done = 0;
             const double run = timedRun(generations, done);
             (shown ? open : closed).push_back(done / run);
@@ -324,7 +324,7 @@ void BM_Pace(benchmark::State &state)
     double rate = 0, stopToEnd = 0;
     for (auto _ : state) {
         setPace(pace);
-        prepare(0, oscillators(3, 0));
+        prepare(universe::Mode::Cyclic, oscillators(3, 0));
         int done = 0;
         const double elapsed = runFor(seconds, done, stopToEnd);
         rate = done / elapsed;
@@ -353,7 +353,7 @@ void BM_RunKeptSession(benchmark::State &state)
     bool keptFirst = false;
     const auto runPlain = [&] {
         int done = 0;
-        prepare(0, cells);
+        prepare(universe::Mode::Cyclic, cells);
         const double seconds = timedRun(RunKeptGenerations, done);
         plain.push_back(done / seconds);
     };
@@ -364,7 +364,7 @@ void BM_RunKeptSession(benchmark::State &state)
         {
             SessionKeeping keeping(window().document(), window(), home.filePath(QStringLiteral("ondrel")), 100);
             int done = 0;
-            prepare(0, cells);
+            prepare(universe::Mode::Cyclic, cells);
             const double keptSeconds = timedRun(RunKeptGenerations, done);
             kept.push_back(done / keptSeconds);
             state.SetIterationTime(keptSeconds);
@@ -384,7 +384,7 @@ void BM_RunKeptSession(benchmark::State &state)
 void BM_StepKeptSession(benchmark::State &state)
 {
     QTemporaryDir home;
-    prepare(0, {});
+    prepare(universe::Mode::Cyclic, {});
     SessionKeeping keeping(window().document(), window(), home.filePath(QStringLiteral("ondrel")));
     Surface *surface = window().surface();
     double longest = 0;
@@ -420,7 +420,8 @@ double bareRuleRate(const CellList &cells, double seconds)
     const auto start = std::chrono::steady_clock::now();
     while (secondsSince(start) < seconds) {
         for (int i = 0; i < 1000; ++i, ++generations)
-            live += universe::rule::nextGeneration(grids[generations & 1], 0, grids[~generations & 1]);
+            live +=
+                universe::rule::nextGeneration(grids[generations & 1], universe::Mode::Cyclic, grids[~generations & 1]);
     }
     benchmark::DoNotOptimize(live);
     return double(generations) / secondsSince(start);
@@ -437,7 +438,7 @@ void BM_FastForward(benchmark::State &state)
             std::fprintf(stderr, "no fast forward beyond the unlimited pace\n");
             std::abort();
         }
-        prepare(0, cells);
+        prepare(universe::Mode::Cyclic, cells);
         int done = 0;
         double stopToEnd = 0;
         const double elapsed = runFor(1.0, done, stopToEnd);

@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <utility>
 
-int baselineStickStep(const universe::Bits &grid, int open, universe::Bits &next);
-int nativeStickStep(const universe::Bits &grid, int open, universe::Bits &next);
+int baselineStickStep(const universe::Bits &grid, universe::Mode mode, universe::Bits &next);
+int nativeStickStep(const universe::Bits &grid, universe::Mode mode, universe::Bits &next);
 
 namespace {
 
@@ -28,10 +28,11 @@ constexpr int Generations = 1000;
 // generation written into a second grid that is then swapped in.
 class TextbookStep {
 public:
-    TextbookStep(ChangeSum &changes, int orlo, const CellList &cells) : changes_(changes), orlo_(orlo)
+    TextbookStep(ChangeSum &changes, universe::Mode mode, const CellList &cells)
+        : changes_(changes), frame_(mode == universe::Mode::Open ? 1 : 0)
     {
         for (auto [x, y] : cells)
-            if (orlo == 0 || !universe::onFrame(x, y))
+            if (frame_ == 0 || !universe::onFrame(x, y))
                 grid_[x * 181 + y] = 1;
         for (std::uint8_t cell : a_)
             live_ += cell;
@@ -39,9 +40,9 @@ public:
 
     void step()
     {
-        for (int x = orlo_; x <= 180 - orlo_; ++x) {
+        for (int x = frame_; x <= 180 - frame_; ++x) {
             const int xl = (x + 180) % 181, xr = (x + 1) % 181;
-            for (int y = orlo_; y <= 180 - orlo_; ++y) {
+            for (int y = frame_; y <= 180 - frame_; ++y) {
                 const int yu = (y + 180) % 181, yd = (y + 1) % 181;
                 const int n = grid_[xl * 181 + yu] + grid_[xl * 181 + y] + grid_[xl * 181 + yd] +
                               grid_[x * 181 + yu] + grid_[x * 181 + yd] + grid_[xr * 181 + yu] +
@@ -65,7 +66,7 @@ public:
 
 private:
     ChangeSum &changes_;
-    int orlo_;
+    int frame_;  // the width of the dead frame: 1 in the open universe
     std::array<std::uint8_t, 181 * 181> a_{}, b_{};
     std::uint8_t *grid_ = a_.data(), *next_ = b_.data();
     int live_ = 0, generations_ = 0;
@@ -74,19 +75,19 @@ private:
 
 void BM_Step(benchmark::State &state)
 {
-    const int orlo = int(state.range(0));
+    const universe::Mode mode = state.range(0) ? universe::Mode::Open : universe::Mode::Cyclic;
     const CellList cells = soup(SoupSeed);
     std::vector<double> fast, plain;
     ChangeSum fastSink, plainSink;
     for (auto _ : state) {
         universe::Universe u;
         u.InitUniverse();
-        if (orlo)
-            u.SetBorderMode(orlo);
+        if (mode == universe::Mode::Open)
+            u.SetBorderMode(mode);
         for (auto [x, y] : cells)
             u.CopiaEspanso(true, x, y);
         u.CountCells();
-        TextbookStep textbook(plainSink, orlo, cells);
+        TextbookStep textbook(plainSink, mode, cells);
 
         auto start = std::chrono::steady_clock::now();
         for (int g = 0; g < Generations; ++g) {
@@ -112,8 +113,8 @@ void BM_Step(benchmark::State &state)
     }
     state.counters["gens_per_s"] = median(fast);
     state.counters["textbook_gens_per_s"] = median(plain);
-    reportRow({orlo ? "a. step, open (generations/s)" : "a. step, cyclic (generations/s)", median(fast),
-               "textbook step", median(plain), ">= 15"});
+    reportRow({mode == universe::Mode::Open ? "a. step, open (generations/s)" : "a. step, cyclic (generations/s)",
+               median(fast), "textbook step", median(plain), ">= 15"});
 }
 
 }  // namespace
@@ -122,26 +123,26 @@ BENCHMARK(BM_Step)->ArgName("orlo")->Arg(0)->Arg(1)->Iterations(9)->UseManualTim
 
 namespace {
 
-universe::Bits soupBits(int orlo)
+universe::Bits soupBits(universe::Mode mode)
 {
     universe::Bits bits;
     for (auto [x, y] : soup(SoupSeed))
-        if (orlo == 0 || !universe::onFrame(x, y))
+        if (mode == universe::Mode::Cyclic || !universe::onFrame(x, y))
             bits.set(x, y, true);
     return bits;
 }
 
 // Microseconds a generation of a step function, from the soup on: the median
 // of `rounds` runs of 1000 generations, two grids taking turns.
-template <class StepFunction> double microsecondsPerGeneration(StepFunction step, int orlo, int rounds = 15)
+template <class StepFunction> double microsecondsPerGeneration(StepFunction step, universe::Mode mode, int rounds = 15)
 {
     std::vector<double> samples;
     for (int r = 0; r < rounds; ++r) {
-        alignas(32) universe::Bits grids[2] = {soupBits(orlo), {}};
+        alignas(32) universe::Bits grids[2] = {soupBits(mode), {}};
         int live = 0;
         const auto start = std::chrono::steady_clock::now();
         for (int g = 0; g < Generations; ++g)
-            live += step(grids[g & 1], orlo, grids[~g & 1]);
+            live += step(grids[g & 1], mode, grids[~g & 1]);
         samples.push_back(secondsSince(start) * 1e6 / Generations);
         benchmark::DoNotOptimize(live);
     }
@@ -153,27 +154,27 @@ template <class StepFunction> double microsecondsPerGeneration(StepFunction step
 // path it can choose on its own.
 void BM_Rule(benchmark::State &state)
 {
-    const int orlo = int(state.range(0));
+    const universe::Mode mode = state.range(0) ? universe::Mode::Open : universe::Mode::Cyclic;
     double shipped = 0, baseline = 0, native = 0;
     for (auto _ : state) {
-        shipped = microsecondsPerGeneration(universe::rule::nextGeneration, orlo);
-        baseline = microsecondsPerGeneration(baselineStickStep, orlo);
-        native = microsecondsPerGeneration(nativeStickStep, orlo);
+        shipped = microsecondsPerGeneration(universe::rule::nextGeneration, mode);
+        baseline = microsecondsPerGeneration(baselineStickStep, mode);
+        native = microsecondsPerGeneration(nativeStickStep, mode);
         state.SetIterationTime(shipped * Generations * 1e-6);
     }
-    const char *mode = orlo ? "open" : "cyclic";
+    const char *modeName = mode == universe::Mode::Open ? "open" : "cyclic";
     const std::string path = universe::rule::name(universe::rule::current());
     state.counters["rule_us"] = shipped;
-    reportRow({std::string("i. rule, ") + mode + ", " + path + " path (generations/s)", 1e6 / shipped,
+    reportRow({std::string("i. rule, ") + modeName + ", " + path + " path (generations/s)", 1e6 / shipped,
                "bit-sliced stick, -O3 -march=native", 1e6 / native, ">= 1.0"});
-    reportRow({std::string("i''. rule, ") + mode + ", " + path + " path (generations/s)", 1e6 / shipped,
+    reportRow({std::string("i''. rule, ") + modeName + ", " + path + " path (generations/s)", 1e6 / shipped,
                "bit-sliced stick, baseline x86-64", 1e6 / baseline, ">= 1.0"});
-    if (orlo == 0) {
+    if (mode == universe::Mode::Cyclic) {
         const universe::rule::Path widest = universe::rule::current();
         for (universe::rule::Path p : {universe::rule::Path::Portable, universe::rule::Path::Avx2}) {
             if (!universe::rule::use(p))
                 continue;
-            const double us = microsecondsPerGeneration(universe::rule::nextGeneration, orlo);
+            const double us = microsecondsPerGeneration(universe::rule::nextGeneration, mode);
             reportRow({std::string("i'. rule, cyclic, ") + universe::rule::name(p) + " path forced (us/gen)", us,
                        "AVX2 limit of this processor (us)", 0.31, "limit 0.31 us"});
         }
@@ -188,14 +189,14 @@ void BM_Rule(benchmark::State &state)
 // takes them.
 void BM_RunStep(benchmark::State &state)
 {
-    const int orlo = int(state.range(0));
+    const universe::Mode mode = state.range(0) ? universe::Mode::Open : universe::Mode::Cyclic;
     const CellList cells = soup(SoupSeed);
     Surface surface(QSize(542, 542));
     universe::Universe u;
     UniverseView view;
     view.attach(&surface, u);
     u.InitUniverse();
-    u.SetBorderMode(orlo);
+    u.SetBorderMode(mode);
     for (auto [x, y] : cells)
         u.CopiaEspanso(true, x, y);
     u.CountCells();
@@ -203,7 +204,7 @@ void BM_RunStep(benchmark::State &state)
     std::vector<double> steps, caughtUp, rules;
     for (auto _ : state) {
         // The rule in the same iteration, so that both meet the same machine.
-        rules.push_back(microsecondsPerGeneration(universe::rule::nextGeneration, orlo, 3));
+        rules.push_back(microsecondsPerGeneration(universe::rule::nextGeneration, mode, 3));
         u.restore(start);
         u.NextGeneration();
         view.takeChanges();
@@ -221,10 +222,10 @@ void BM_RunStep(benchmark::State &state)
         caughtUp.push_back(secondsSince(caughtUpStart) * 1e6 / Generations);
     }
     const double rule = median(rules);
-    const std::string mode = orlo ? "open" : "cyclic";
-    reportRow({"j. the run's step, soup, " + mode + " (us/gen)", median(steps), "the rule alone (us/gen)", rule,
+    const std::string modeName = mode == universe::Mode::Open ? "open" : "cyclic";
+    reportRow({"j. the run's step, soup, " + modeName + " (us/gen)", median(steps), "the rule alone (us/gen)", rule,
                "<= 1.5"});
-    reportRow({"j'. the run's step, changes taken each gen, " + mode + " (us/gen)", median(caughtUp),
+    reportRow({"j'. the run's step, changes taken each gen, " + modeName + " (us/gen)", median(caughtUp),
                "the rule alone (us/gen)", rule, "(the paint's share)"});
 }
 

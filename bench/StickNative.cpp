@@ -1,8 +1,9 @@
 // The bit-sliced stick for this very processor (-O3 -march=native).
 #define STICK_NAMESPACE nativeStick
 #include "BitSlicedStick.h"
+#include "Mode.h"
 
-int nativeStickStep(const universe::Bits &grid, int open, universe::Bits &next)
+int nativeStickStep(const universe::Bits &grid, universe::Mode mode, universe::Bits &next)
 {
-    return nativeStick::bitSlicedStep(grid, open, next);
+    return nativeStick::bitSlicedStep(grid, mode == universe::Mode::Open, next);
 }

@@ -67,7 +67,7 @@ int runWithoutWindow(const commandline::Request &request, const std::string &pro
 {
     PatternDocument document;
     document.universe().InitUniverse();
-    document.setMode(request.open ? 1 : 0);
+    document.setMode(request.open ? universe::Mode::Open : universe::Mode::Cyclic);
     const QString message = document.load(pathFromBytes(QByteArray::fromStdString(request.file)));
     if (!message.isEmpty())
         return failed(program, message);

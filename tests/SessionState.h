@@ -7,10 +7,10 @@
 
 // A state of the universe as a kept session holds it: the mode, the count
 // and the live cells, with the live count of those cells.
-inline universe::Universe::State stateWith(int orlo, std::int64_t generations, const QList<QPoint> &cells)
+inline universe::Universe::State stateWith(universe::Mode mode, std::int64_t generations, const QList<QPoint> &cells)
 {
     universe::Universe::State state;
-    state.orlo = orlo;
+    state.mode = mode;
     state.generations = generations;
     for (const QPoint &c : cells)
         state.cells.set(c.x(), c.y(), true);

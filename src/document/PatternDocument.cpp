@@ -114,9 +114,9 @@ void PatternDocument::clearInterior()
     change([&] { universe_.ClearInterior(); });
 }
 
-void PatternDocument::setMode(int orlo)
+void PatternDocument::setMode(universe::Mode mode)
 {
-    change([&] { universe_.SetBorderMode(orlo); });
+    change([&] { universe_.SetBorderMode(mode); });
     emit modeChanged();
 }
 

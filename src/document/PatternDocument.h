@@ -60,7 +60,7 @@ public:
     void replaceCells(const universe::Bits &cells);  // the open universe's frame stays dead
     void toggleCell(int x, int y);
     void clearInterior();
-    void setMode(int orlo);
+    void setMode(universe::Mode mode);
     // Ctrl+Z and Ctrl+Shift+Z: false when there is no step to go back or forward to.
     bool undo();
     bool redo();

@@ -244,24 +244,24 @@ private:
 // step copies the cells.
 class Run {
 public:
-    Run(const Bits &start, int orlo) : orlo_(orlo) { buffers_[0] = start; }
+    Run(const Bits &start, Mode mode) : mode_(mode) { buffers_[0] = start; }
 
     const Bits &cells() const { return buffers_[at_]; }
     void step()
     {
-        nextGeneration(buffers_[at_], orlo_, buffers_[1 - at_]);
+        nextGeneration(buffers_[at_], mode_, buffers_[1 - at_]);
         at_ ^= 1;
     }
 
 private:
     Bits buffers_[2];
     int at_ = 0;
-    int orlo_;
+    Mode mode_;
 };
 
 class Search {
 public:
-    Search(int orlo, Progress *progress) : orlo_(orlo), progress_(progress) {}
+    Search(Mode mode, Progress *progress) : mode_(mode), progress_(progress) {}
 
     void step(Run &run)
     {
@@ -277,7 +277,7 @@ public:
     // Generation g, rebuilt from the last checkpoint before it.
     Bits generation(const std::vector<Bits> &checkpoints, std::int64_t g) const
     {
-        Run run(checkpoints[std::size_t(g / CheckpointEvery)], orlo_);
+        Run run(checkpoints[std::size_t(g / CheckpointEvery)], mode_);
         for (std::int64_t i = g / CheckpointEvery * CheckpointEvery; i < g; ++i)
             run.step();
         return run.cells();
@@ -286,19 +286,19 @@ public:
     std::int64_t done() const { return done_; }
 
 private:
-    int orlo_;
+    Mode mode_;
     Progress *progress_;
     std::int64_t done_ = 0;
 };
 
 }  // namespace
 
-std::optional<Identity> identify(const Bits &cells, int orlo, Progress *progress, std::int64_t limit)
+std::optional<Identity> identify(const Bits &cells, Mode mode, Progress *progress, std::int64_t limit)
 {
-    Search search(orlo, progress);
+    Search search(mode, progress);
     std::vector<Bits> checkpoints;
     SeenTable seen;
-    Run run(cells, orlo);
+    Run run(cells, mode);
     std::int64_t first = -1, exact = 0;  // G and T
     Bits atFirst;
     for (std::int64_t g = 0;; ++g) {
@@ -330,7 +330,7 @@ std::optional<Identity> identify(const Bits &cells, int orlo, Progress *progress
         return identity;
     const Shape shape(atFirst);
     const std::int64_t total = search.done() + exact;
-    Run later(atFirst, orlo);
+    Run later(atFirst, mode);
     for (std::int64_t p = 1; p <= exact; ++p) {
         search.step(later);
         if (shape.movedTo(later.cells(), identity.dx, identity.dy)) {

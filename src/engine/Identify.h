@@ -31,11 +31,11 @@ struct Identity {
 // practice, and within a few seconds.
 constexpr std::int64_t IdentifyLimit = 1000000;
 
-// What `cells` become under the mode `orlo` (0 cyclic, 1 open), searching the
+// What `cells` become in the universe of the given mode, searching the
 // generations 0 to `limit` (at most 2^31 - 1); nothing when cancelled.
 // `progress` hears how many of the `limit` generations are computed. The
 // cells are taken as a universe holds them (Universe::state().cells).
-std::optional<Identity> identify(const Bits &cells, int orlo, Progress *progress = nullptr,
+std::optional<Identity> identify(const Bits &cells, Mode mode, Progress *progress = nullptr,
                                  std::int64_t limit = IdentifyLimit);
 
 // The identity as one line of text: "empty", "dies out at generation 12",

@@ -107,9 +107,9 @@ std::string_view modeName(PasteMode mode)
     return "xor";
 }
 
-std::optional<CellPoint> landing(int x, int y, int orlo)
+std::optional<CellPoint> landing(int x, int y, Mode mode)
 {
-    if (orlo == 0) {
+    if (mode == Mode::Cyclic) {
         const auto wrap = [](int v) { return ((v % Side) + Side) % Side; };
         return CellPoint{wrap(x), wrap(y)};
     }
@@ -118,31 +118,31 @@ std::optional<CellPoint> landing(int x, int y, int orlo)
     return CellPoint{x, y};
 }
 
-Bits placed(const Bits &cells, int orlo, const Stamp &stamp, int left, int top, PasteMode mode)
+Bits placed(const Bits &cells, Mode mode, const Stamp &stamp, int left, int top, PasteMode paste)
 {
     Bits out = cells;
-    if (mode == PasteMode::Copy)
+    if (paste == PasteMode::Copy)
         for (int j = 0; j < stamp.height(); ++j)
             for (int i = 0; i < stamp.width(); ++i)
-                if (const auto at = landing(left + i, top + j, orlo))
+                if (const auto at = landing(left + i, top + j, mode))
                     out.set(at->x, at->y, false);
     for (const CellPoint &c : stamp.live())
-        if (const auto at = landing(left + c.x, top + c.y, orlo))
-            out.set(at->x, at->y, mode == PasteMode::Xor ? !out.test(at->x, at->y) : true);
+        if (const auto at = landing(left + c.x, top + c.y, mode))
+            out.set(at->x, at->y, paste == PasteMode::Xor ? !out.test(at->x, at->y) : true);
     return out;
 }
 
-Bits cleared(const Bits &cells, int orlo, const CellRect &rect)
+Bits cleared(const Bits &cells, Mode mode, const CellRect &rect)
 {
-    return placed(cells, orlo, Stamp(rect.width, rect.height, {}), rect.left, rect.top, PasteMode::Copy);
+    return placed(cells, mode, Stamp(rect.width, rect.height, {}), rect.left, rect.top, PasteMode::Copy);
 }
 
-Bits clearedAround(const Bits &cells, int orlo, const CellRect &rect)
+Bits clearedAround(const Bits &cells, Mode mode, const CellRect &rect)
 {
-    return placed(Bits{}, orlo, Stamp::cut(cells, rect), rect.left, rect.top, PasteMode::Or);
+    return placed(Bits{}, mode, Stamp::cut(cells, rect), rect.left, rect.top, PasteMode::Or);
 }
 
-Bits turned(const Bits &cells, int orlo, CellRect &rect, Turn turn)
+Bits turned(const Bits &cells, Mode mode, CellRect &rect, Turn turn)
 {
     Stamp stamp = Stamp::cut(cells, rect);
     CellRect to = rect;
@@ -162,13 +162,13 @@ Bits turned(const Bits &cells, int orlo, CellRect &rect, Turn turn)
               rect.width};
         break;
     }
-    const Bits out = placed(cleared(cells, orlo, rect), orlo, stamp, to.left, to.top, PasteMode::Or);
+    const Bits out = placed(cleared(cells, mode, rect), mode, stamp, to.left, to.top, PasteMode::Or);
     const int left = std::max(to.left, 0), top = std::max(to.top, 0);
     rect = {left, top, std::min(to.right(), int(Last)) - left + 1, std::min(to.bottom(), int(Last)) - top + 1};
     return out;
 }
 
-Bits filledAtRandom(const Bits &cells, int orlo, const CellRect &rect, std::mt19937_64 &random)
+Bits filledAtRandom(const Bits &cells, Mode mode, const CellRect &rect, std::mt19937_64 &random)
 {
     std::vector<CellPoint> live;
     std::uint64_t bits = 0;
@@ -184,7 +184,7 @@ Bits filledAtRandom(const Bits &cells, int orlo, const CellRect &rect, std::mt19
             bits >>= 1;
             --left;
         }
-    return placed(cells, orlo, Stamp(rect.width, rect.height, std::move(live)), rect.left, rect.top,
+    return placed(cells, mode, Stamp(rect.width, rect.height, std::move(live)), rect.left, rect.top,
                   PasteMode::Copy);
 }
 

@@ -14,9 +14,8 @@
 // flip, turn, random fill). Each edit returns the new cells and leaves the
 // old ones as they were, so the window can keep them for undo first.
 //
-// Where cells land beyond an edge, the cyclic universe (orlo 0) wraps them to
-// the other side; the open one (orlo 1) drops them, and the cells of its frame
-// stay dead.
+// Where cells land beyond an edge, the cyclic universe wraps them to the other
+// side; the open one drops them, and the cells of its frame stay dead.
 
 namespace universe {
 
@@ -82,22 +81,22 @@ std::string_view modeName(PasteMode mode);  // "or", "copy", "xor"
 
 // The cell (x, y) lands on in the universe of the given mode; none when it
 // falls on the open universe's frame or beyond it.
-std::optional<CellPoint> landing(int x, int y, int orlo);
+std::optional<CellPoint> landing(int x, int y, Mode mode);
 
 // The cells with the stamp placed, its top-left on (left, top).
-Bits placed(const Bits &cells, int orlo, const Stamp &stamp, int left, int top, PasteMode mode);
+Bits placed(const Bits &cells, Mode mode, const Stamp &stamp, int left, int top, PasteMode paste);
 
 // Edits of a rectangle inside the universe.
 enum class Turn { FlipLeftRight, FlipTopBottom, Clockwise, Anticlockwise };
-Bits cleared(const Bits &cells, int orlo, const CellRect &rect);
-Bits clearedAround(const Bits &cells, int orlo, const CellRect &rect);
+Bits cleared(const Bits &cells, Mode mode, const CellRect &rect);
+Bits clearedAround(const Bits &cells, Mode mode, const CellRect &rect);
 // The cells of the rectangle flipped or turned in place; a turn is about the
 // rectangle's centre, and `rect` becomes the turned rectangle, the part of it
 // inside the universe.
-Bits turned(const Bits &cells, int orlo, CellRect &rect, Turn turn);
+Bits turned(const Bits &cells, Mode mode, CellRect &rect, Turn turn);
 // Every cell of the rectangle live or dead at random, live with a chance of
 // one half, one bit of `random` per cell.
-Bits filledAtRandom(const Bits &cells, int orlo, const CellRect &rect, std::mt19937_64 &random);
+Bits filledAtRandom(const Bits &cells, Mode mode, const CellRect &rect, std::mt19937_64 &random);
 // The smallest rectangle that holds every live cell; none when all are dead.
 std::optional<CellRect> liveBox(const Bits &cells);
 

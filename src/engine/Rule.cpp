@@ -181,14 +181,15 @@ bool use(Path path)
     return true;
 }
 
-int nextGeneration(const Bits &grid, int open, Bits &next)
+// The kernels take the mode as the index of its column mask.
+int nextGeneration(const Bits &grid, Mode mode, Bits &next)
 {
-    return stepOf(chosen())(grid, open, next, nullptr).live;
+    return stepOf(chosen())(grid, mode == Mode::Open, next, nullptr).live;
 }
 
-Generation nextGenerationWithChanges(const Bits &grid, int open, Bits &next, Bits &changed)
+Generation nextGenerationWithChanges(const Bits &grid, Mode mode, Bits &next, Bits &changed)
 {
-    return stepOf(chosen())(grid, open, next, &changed);
+    return stepOf(chosen())(grid, mode == Mode::Open, next, &changed);
 }
 
 }  // namespace universe::rule

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bits.h"
+#include "Mode.h"
 
 // The rule on the whole universe at once, built for more than one vector unit:
 // the program is built for the baseline x86-64 processor and chooses, when it
@@ -25,10 +26,10 @@ Path widest();           // the widest path the processor can run
 Path current();
 bool use(Path path);
 
-// The next generation of `grid` into `next`, in the cyclic universe or (open
-// != 0) the open one, whose frame stays dead; the padding stays 0. Gives the
-// number of live cells of `next`.
-int nextGeneration(const Bits &grid, int open, Bits &next);
+// The next generation of `grid` into `next`, in the cyclic universe or the
+// open one, whose frame stays dead; the padding stays 0. Gives the number of
+// live cells of `next`.
+int nextGeneration(const Bits &grid, Mode mode, Bits &next);
 
 // The same, and every cell that changes marked in `changed` (its bits are
 // added to those already set there), in the same pass over the words.
@@ -36,6 +37,6 @@ struct Generation {
     int live;      // the live cells of `next`
     bool changed;  // a cell changed
 };
-Generation nextGenerationWithChanges(const Bits &grid, int open, Bits &next, Bits &changed);
+Generation nextGenerationWithChanges(const Bits &grid, Mode mode, Bits &next, Bits &changed);
 
 }  // namespace universe::rule

@@ -44,7 +44,7 @@ StateStack::Difference StateStack::encode(const Bits &difference, const State &s
         }
     if (bit != 0)
         buffer[m] = mask;
-    return {std::vector<std::uint64_t>(buffer, buffer + n), state.orlo, state.liveCount, state.generations};
+    return {std::vector<std::uint64_t>(buffer, buffer + n), state.mode, state.liveCount, state.generations};
 }
 
 void StateStack::addTo(const Difference &difference, Bits &cells)
@@ -81,7 +81,7 @@ StateStack::State StateStack::pop()
     }
     const Difference &next = below_.back();
     addTo(next, top_.cells);
-    top_.orlo = next.orlo;
+    top_.mode = next.mode;
     top_.liveCount = next.liveCount;
     top_.generations = next.generations;
     belowBytes_ -= bytesOf(next);

@@ -31,7 +31,7 @@ public:
 private:
     struct Difference {
         std::vector<std::uint64_t> words;  // one bit per word of cells: stored or 0; then the stored words
-        int orlo;                          // and the state's own mode and counters
+        Mode mode;                         // and the state's own mode and counters
         int liveCount;
         std::int64_t generations;
     };

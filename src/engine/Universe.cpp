@@ -29,15 +29,15 @@ std::uint64_t frameRows(int x, int i)
 
 }  // namespace
 
-void nextGeneration(const Bits &cells, int orlo, Bits &next)
+void nextGeneration(const Bits &cells, Mode mode, Bits &next)
 {
-    rule::nextGeneration(cells, orlo != 0, next);
+    rule::nextGeneration(cells, mode, next);
 }
 
 void Universe::InitUniverse()
 {
     color_ = LiveColor;
-    write(Bits{}, 0);
+    write(Bits{}, Mode::Cyclic);
 }
 
 void Universe::changed()
@@ -74,10 +74,10 @@ Changes Universe::takeChanges()
 // live or on the open frame, red on the open frame. So the changes are found
 // word by word from the old and the new cells, and a change of mode recolours
 // the frame.
-void Universe::write(const Bits &cells, int orlo)
+void Universe::write(const Bits &cells, Mode mode)
 {
     gridLive_ = -1;
-    const bool wasOpen = orlo_ != 0, open = orlo != 0;
+    const bool wasOpen = mode_ == Mode::Open, open = mode == Mode::Open;
     Bits &grid = grids_[current_];
     std::uint64_t flippedAny = 0;
     for (int i = 0; i < Words; ++i)
@@ -91,7 +91,7 @@ void Universe::write(const Bits &cells, int orlo)
             flippedAny |= flipped;
             grid.w[i][x] = live;
         }
-    orlo_ = orlo;
+    mode_ = mode;
     if (wasOpen != open)
         changes_.mode = true;
     if (flippedAny != 0 || wasOpen != open)
@@ -113,7 +113,7 @@ void Universe::CopiaEspanso(bool flag, int x, int y)
 {
     if (!inUniverse(x, y))
         return;
-    if (orlo_ != 0 && onFrame(x, y))
+    if (mode_ == Mode::Open && onFrame(x, y))
         return;
     setCell(x, y, flag);
 }
@@ -122,43 +122,43 @@ void Universe::toggleCell(int x, int y)
 {
     if (!inUniverse(x, y))
         return;
-    if (orlo_ != 0 && onFrame(x, y))
+    if (mode_ == Mode::Open && onFrame(x, y))
         return;
     setCell(x, y, !Grid(x, y));
 }
 
 // The frame dies in either mode.
-void Universe::SetBorderMode(int index)
+void Universe::SetBorderMode(Mode mode)
 {
     Bits kept = cells();
     for (int i = 0; i < Words; ++i)
         for (int x = 0; x < PaddedSide; ++x)
             kept.w[i][x] &= ~frameRows(x, i);
-    write(kept, index);
+    write(kept, mode);
 }
 
 // Inside the open universe's frame, which is dead: everything.
 void Universe::ClearInterior()
 {
-    write(Bits{}, orlo_);
+    write(Bits{}, mode_);
 }
 
 void Universe::restore(const State &state)
 {
-    write(state.cells, state.orlo);
+    write(state.cells, state.mode);
     liveCount_ = state.liveCount;
     generations_ = state.generations;
 }
 
 void Universe::setCells(const Bits &cells)
 {
-    write(cells, orlo_);
+    write(cells, mode_);
 }
 
 Bits Universe::shownMarkers() const
 {
     Bits shown = cells();
-    if (orlo_ != 0)
+    if (mode_ == Mode::Open)
         for (int i = 0; i < Words; ++i)
             for (int x = 0; x < PaddedSide; ++x)
                 shown.w[i][x] |= frameRows(x, i);
@@ -177,7 +177,7 @@ void Universe::NextGeneration()
     const int before = gridLive();
     const Bits &from = grids_[current_];
     current_ = 1 - current_;
-    const rule::Generation next = rule::nextGenerationWithChanges(from, orlo_ != 0, grids_[current_], changes_.cells);
+    const rule::Generation next = rule::nextGenerationWithChanges(from, mode_, grids_[current_], changes_.cells);
     gridLive_ = next.live;
     liveCount_ += gridLive_ - before;
     if (next.changed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bits.h"
+#include "Mode.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,15 +30,15 @@ struct Changes {
     bool mode = false;  // the mode changed, and the frame markers' colour with it
 };
 
-// The next generation of `cells` under the mode `orlo` (0 cyclic, 1 open),
-// the same rule as NextGeneration with nothing recorded: for work on a copy of
-// the universe, on any thread. The cells are taken as a universe holds them:
+// The next generation of `cells` in the universe of the given mode, the same
+// rule as NextGeneration with nothing recorded: for work on a copy of the
+// universe, on any thread. The cells are taken as a universe holds them:
 // nothing in the padding, and a dead frame in the open universe.
-void nextGeneration(const Bits &cells, int orlo, Bits &next);
+void nextGeneration(const Bits &cells, Mode mode, Bits &next);
 
 // The model behind the main window. Grid is the current generation; NextGrid,
 // the next one while a step runs, agrees with it everywhere outside a step,
-// and no step can be seen from outside. In the open universe (Orlo 1) the
+// and no step can be seen from outside. In the open universe the
 // frame cells are dead and their markers are shown red.
 //
 // The two counters are what the window shows as "Cellule" and "Iterazioni":
@@ -55,7 +56,7 @@ public:
     // the run, so neither is part of it.
     struct State {
         Bits cells;  // Grid
-        int orlo = 0;
+        Mode mode = Mode::Cyclic;
         int liveCount = 0;
         std::int64_t generations = 0;  // a run of days passes 2^31
         bool operator==(const State &) const = default;
@@ -63,7 +64,7 @@ public:
 
     void InitUniverse();
     void CopiaEspanso(bool flag, int x, int y);  // outside 0..180: ignored
-    void SetBorderMode(int index);
+    void SetBorderMode(Mode mode);
     void ClearInterior();
     void toggleCell(int x, int y);  // the left press: frame cells of the open universe stay
     void CountCells();
@@ -88,7 +89,7 @@ public:
     void holdChangeNotice(bool hold);
     void announceChanges();
 
-    State state() const { return {cells(), orlo_, liveCount_, generations_}; }
+    State state() const { return {cells(), mode_, liveCount_, generations_}; }
     // Makes the universe exactly as it was in the state, after InitUniverse,
     // writing the cells a word at a time.
     void restore(const State &state);
@@ -98,13 +99,13 @@ public:
 
     bool Grid(int x, int y) const { return cells().test(x, y); }
     std::int16_t NextGrid(int x, int y) const { return cells().test(x, y) ? -1 : 0; }
-    int Orlo() const { return orlo_; }
+    Mode Orlo() const { return mode_; }
     Rgb Color() const { return color_; }
     // What the picture shows of cell (x, y), a function of the cell and the
     // mode: its marker is shown when the cell is live or on the open frame,
     // and red on the open frame.
-    bool markerShown(int x, int y) const { return cells().test(x, y) || (orlo_ != 0 && onFrame(x, y)); }
-    Rgb markerColor(int x, int y) const { return orlo_ != 0 && onFrame(x, y) ? FrameColor : color_; }
+    bool markerShown(int x, int y) const { return cells().test(x, y) || (mode_ == Mode::Open && onFrame(x, y)); }
+    Rgb markerColor(int x, int y) const { return mode_ == Mode::Open && onFrame(x, y) ? FrameColor : color_; }
     // markerShown for every cell, as bits.
     Bits shownMarkers() const;
     bool StopFlag() const { return stopFlag_; }
@@ -116,7 +117,7 @@ public:
 
 private:
     const Bits &cells() const { return grids_[current_]; }
-    void write(const Bits &cells, int orlo);
+    void write(const Bits &cells, Mode mode);
     void setCell(int x, int y, bool live);
     void changed();
     int gridLive();
@@ -133,7 +134,7 @@ private:
     bool announced_ = false;  // the notice was given for the changes recorded
     std::function<void()> changeNotice_;
     GenerationObserver observer_;
-    int orlo_ = 0;
+    Mode mode_ = Mode::Cyclic;
     Rgb color_ = LiveColor;
     bool stopFlag_ = false;
     int liveCount_ = 0;

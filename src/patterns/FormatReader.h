@@ -60,8 +60,8 @@ public:
     void stageAroundCentre(long long dx, long long dy, long long line);
 
     // What a file tells of the universe it was written from, besides its cells.
-    Grid grid() const { return grid_; }
-    void setGrid(Grid grid) { grid_ = grid; }
+    std::optional<universe::Mode> mode() const { return mode_; }
+    void setMode(std::optional<universe::Mode> mode) { mode_ = mode; }
     std::optional<long long> generation() const { return generation_; }
     void setGeneration(long long generation) { generation_ = generation; }
 
@@ -70,7 +70,7 @@ private:
     Source source_;
     long long line_ = 1;
     std::string error_;
-    Grid grid_ = Grid::Unknown;
+    std::optional<universe::Mode> mode_;
     std::optional<long long> generation_;
     std::bitset<(MaxBound + 1) * (MaxBound + 1)> cells_;
 };

@@ -24,11 +24,11 @@ bool neighbourCounts(std::string_view s, char letter, unsigned &counts)
 // ":T181,181" (torus) or ":P179,179" (plane): the grid the file was drawn
 // on. The universe keeps the mode the user chose, so only the form counts.
 // ":T181,181" (torus) or ":P179,179" (plane): the grid the file was drawn on.
-bool boundedGrid(std::string_view s, char &kind)
+bool boundedGrid(std::string_view s, universe::Mode &mode)
 {
     if (s.empty() || (lowerAscii(s.front()) != 't' && lowerAscii(s.front()) != 'p'))
         return false;
-    kind = lowerAscii(s.front());
+    mode = lowerAscii(s.front()) == 't' ? universe::Mode::Cyclic : universe::Mode::Open;
     s.remove_prefix(1);
     long long size = 0;
     if (!takeCount(s, size))
@@ -117,14 +117,14 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix)
     return true;
 }
 
-bool conwaysRule(std::string_view rule, char *grid)
+bool conwaysRule(std::string_view rule, std::optional<universe::Mode> *mode)
 {
     if (const auto colon = rule.find(':'); colon != std::string_view::npos) {
-        char kind = 0;
-        if (!boundedGrid(rule.substr(colon + 1), kind))
+        universe::Mode declared{};
+        if (!boundedGrid(rule.substr(colon + 1), declared))
             return false;
-        if (grid)
-            *grid = kind;
+        if (mode)
+            *mode = declared;
         rule = rule.substr(0, colon);
     }
     const auto slash = rule.find('/');

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Mode.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,9 +44,9 @@ bool takePair(std::string_view s, long long &x, long long &y);
 
 // Conway's rule in its usual spellings: B3/S23, S23/B3 and the older 23/3,
 // in either case, with or without a bounded grid (":T181,181").
-// *grid, when given, becomes 't' for a torus, 'p' for a plane, and stays as
-// it was with no bounded grid.
-bool conwaysRule(std::string_view rule, char *grid = nullptr);
+// *mode, when given, becomes the universe the bounded grid names, cyclic for
+// a torus and open for a plane, and stays as it was with no bounded grid.
+bool conwaysRule(std::string_view rule, std::optional<universe::Mode> *mode = nullptr);
 // The refusal of a pattern of another rule.
 std::string otherRule(std::string_view rule);
 

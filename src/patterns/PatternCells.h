@@ -1,18 +1,18 @@
 #pragma once
 
+#include "Mode.h"
+
 // The words every part of the pattern layer shares, the dispatching Reader
 // and each format's reader alike: the bound of the universe being filled, a
-// cell of it, the grid a file says it was drawn on, where the bytes come
-// from, and how far a compressed file may unpack.
+// cell of it, where the bytes come from, and how far a compressed file may
+// unpack. The universe a file says it was drawn on is the universe's own
+// mode: an RLE rule's bounded grid, ":T" for a torus (the cyclic universe) or
+// ":P" for a plane (the open one).
 
 namespace pattern {
 
 // The largest universe the reader can stage: 181 x 181 cells.
 enum { MaxBound = 180 };
-
-// The universe a file says it was drawn on: an RLE rule's bounded grid, ":T"
-// for a torus (the cyclic universe) or ":P" for a plane (the open one).
-enum class Grid { Unknown, Torus, Plane };
 
 // The most a compressed file may unpack to: far more than any pattern of
 // this universe needs, and little enough that no small file fills the memory.

@@ -50,10 +50,10 @@ public:
     // After a successful finish(): the live cells, by column then row.
     std::vector<Cell> cells() const;
     bool staged(int x, int y) const;
-    // What the file tells besides its cells: the bounded grid of an RLE rule
-    // and the generation of its "#CXRLE Gen=N" line. A load takes only the
-    // cells; a kept session brings these back too.
-    Grid grid() const;
+    // What the file tells besides its cells: the universe's mode, from the
+    // bounded grid of an RLE rule, and the generation of its "#CXRLE Gen=N"
+    // line. A load takes only the cells; a kept session brings these back too.
+    std::optional<universe::Mode> mode() const;
     std::optional<long long> generation() const;
 
 private:
@@ -96,7 +96,7 @@ std::string formatPlaintext(int first, int last, int centre, const std::function
 // and the rule "B3/S23:Tside,side" for the torus, "B3/S23:Pinner,inner" for
 // the plane inside the dead frame of the open universe.
 struct RleUniverse {
-    Grid grid;
+    universe::Mode mode;
     long long generation;
     int side;  // of the whole universe, 181
 };

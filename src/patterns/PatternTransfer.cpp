@@ -34,8 +34,9 @@ QString cannotSave(const QString &path, const QString &why)
 }
 
 // The processed square: the frame of the open universe stays out.
-int firstCell(const universe::Universe &universe) { return universe.Orlo(); }
-int lastCell(const universe::Universe &universe) { return universe::Last - universe.Orlo(); }
+int frameWidth(const universe::Universe &universe) { return universe.Orlo() == universe::Mode::Open ? 1 : 0; }
+int firstCell(const universe::Universe &universe) { return frameWidth(universe); }
+int lastCell(const universe::Universe &universe) { return universe::Last - frameWidth(universe); }
 
 }  // namespace
 

@@ -328,12 +328,12 @@ void RleFormat::takeHeader(std::string_view line)
             return;
         }
         const std::string_view rule = trimmed(rest);
-        char grid = 0;
-        if (!conwaysRule(rule, &grid)) {
+        std::optional<universe::Mode> mode;
+        if (!conwaysRule(rule, &mode)) {
             staging_.fail(otherRule(rule));
             return;
         }
-        staging_.setGrid(grid == 't' ? Grid::Torus : grid == 'p' ? Grid::Plane : Grid::Unknown);
+        staging_.setMode(mode);
     }
     const long long side = staging_.side();
     if (width > side || height > side) {

@@ -31,10 +31,10 @@ private:
 
 std::string rule(const RleUniverse *universe)
 {
-    if (!universe || universe->grid == Grid::Unknown)
+    if (!universe)
         return "B3/S23";
     // The open universe's frame is held dead: its cells live on the plane inside it.
-    const bool torus = universe->grid == Grid::Torus;
+    const bool torus = universe->mode == universe::Mode::Cyclic;
     const std::string side = std::to_string(torus ? universe->side : universe->side - 2);
     return std::string("B3/S23:") + (torus ? 'T' : 'P') + side + ',' + side;
 }

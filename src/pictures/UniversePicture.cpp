@@ -15,9 +15,9 @@ namespace {
 // cell's entry in the GIF's colour table.
 enum Shown : std::uint8_t { Background, Live, Frame, TableSize = 4 };
 
-Shown shown(const universe::Bits &cells, int orlo, int x, int y)
+Shown shown(const universe::Bits &cells, universe::Mode mode, int x, int y)
 {
-    if (orlo != 0 && universe::onFrame(x, y))
+    if (mode == universe::Mode::Open && universe::onFrame(x, y))
         return Frame;
     return cells.test(x, y) ? Live : Background;
 }
@@ -30,14 +30,14 @@ std::array<QRgb, TableSize> colourTable(const Colours &colours)
 
 }  // namespace
 
-QImage universePicture(const universe::Bits &cells, int orlo, const Colours &colours)
+QImage universePicture(const universe::Bits &cells, universe::Mode mode, const Colours &colours)
 {
     const std::array<QRgb, TableSize> table = colourTable(colours);
     QImage image(Size, Size, QImage::Format_RGB32);
     for (int y = 0; y < universe::Side; ++y) {
         auto *row = reinterpret_cast<QRgb *>(image.scanLine(y * Pitch));
         for (int x = 0; x < universe::Side; ++x)
-            std::fill_n(row + x * Pitch, int(Pitch), table[shown(cells, orlo, x, y)]);
+            std::fill_n(row + x * Pitch, int(Pitch), table[shown(cells, mode, x, y)]);
         for (int line = 1; line < Pitch; ++line)
             std::memcpy(image.scanLine(y * Pitch + line), row, std::size_t(image.bytesPerLine()));
     }
@@ -86,7 +86,7 @@ public:
             EGifCloseFile(gif_, nullptr);
     }
 
-    void addFrame(const universe::Bits &cells, int orlo)
+    void addFrame(const universe::Bits &cells, universe::Mode mode)
     {
         if (!ok_)
             return;
@@ -98,7 +98,7 @@ public:
         GifPixelType line[Size];
         for (int y = 0; y < universe::Side && ok_; ++y) {
             for (int x = 0; x < universe::Side; ++x)
-                std::fill_n(line + x * Pitch, int(Pitch), GifPixelType(shown(cells, orlo, x, y)));
+                std::fill_n(line + x * Pitch, int(Pitch), GifPixelType(shown(cells, mode, x, y)));
             for (int i = 0; i < Pitch && ok_; ++i)
                 ok_ = EGifPutLine(gif_, line, Size) == GIF_OK;
         }
@@ -131,7 +131,7 @@ Animation::Animation(const Colours &colours, int delayMilliseconds)
 
 Animation::~Animation() = default;
 
-void Animation::addFrame(const universe::Bits &cells, int orlo) { encoder_->addFrame(cells, orlo); }
+void Animation::addFrame(const universe::Bits &cells, universe::Mode mode) { encoder_->addFrame(cells, mode); }
 
 std::string Animation::finish() { return encoder_->finish(); }
 

@@ -24,7 +24,7 @@ struct Colours {
     universe::Rgb live = universe::LiveColor;
 };
 
-QImage universePicture(const universe::Bits &cells, int orlo, const Colours &colours);
+QImage universePicture(const universe::Bits &cells, universe::Mode mode, const Colours &colours);
 
 // The picture as the bytes of a PNG file.
 std::string pngFile(const QImage &picture);
@@ -38,7 +38,7 @@ public:
     Animation(const Animation &) = delete;
     Animation &operator=(const Animation &) = delete;
 
-    void addFrame(const universe::Bits &cells, int orlo);
+    void addFrame(const universe::Bits &cells, universe::Mode mode);
     // The bytes of the file; empty if the encoder failed (out of memory).
     std::string finish();
 

@@ -82,9 +82,8 @@ QString lastEndedSession(const QString &folder)
 
 std::string formatSession(const universe::Universe::State &state)
 {
-    const pattern::Grid grid = state.orlo ? pattern::Grid::Plane : pattern::Grid::Torus;
     return pattern::formatRle(0, universe::Last, Centre, [&](int x, int y) { return state.cells.test(x, y); },
-                              {grid, state.generations, universe::Side});
+                              {state.mode, state.generations, universe::Side});
 }
 
 std::optional<universe::Universe::State> readSession(const QString &path, QString *error)
@@ -95,15 +94,15 @@ std::optional<universe::Universe::State> readSession(const QString &path, QStrin
         *error = outcome.reason;
         return std::nullopt;
     }
-    if (reader.grid() == pattern::Grid::Unknown || !reader.generation()) {
+    if (!reader.mode() || !reader.generation()) {
         *error = QStringLiteral("it holds no session: its rule has no bounded grid or it gives no generation");
         return std::nullopt;
     }
     universe::Universe::State state;
-    state.orlo = reader.grid() == pattern::Grid::Plane ? 1 : 0;
+    state.mode = *reader.mode();
     state.generations = *reader.generation();
     for (const pattern::Cell &cell : reader.cells())
-        if (!state.orlo || !universe::onFrame(cell.x, cell.y)) {
+        if (state.mode == universe::Mode::Cyclic || !universe::onFrame(cell.x, cell.y)) {
             state.cells.set(cell.x, cell.y, true);
             ++state.liveCount;
         }

@@ -93,12 +93,14 @@ void TestBackground::cancelReachesTheTask()
 // while the others go on.
 void TestBackground::searchesSideBySide()
 {
-    const auto search = [](int orlo) {
+    const auto search = [](universe::Mode mode) {
         universe::Bits cells = rPentomino();
         return background::run(
-            [cells, orlo](Progress &progress) { return universe::identify(cells, orlo, &progress); });
+            [cells, mode](Progress &progress) { return universe::identify(cells, mode, &progress); });
     };
-    QFuture<std::optional<universe::Identity>> cyclic = search(0), open = search(1), cancelled = search(0);
+    QFuture<std::optional<universe::Identity>> cyclic = search(universe::Mode::Cyclic),
+                                               open = search(universe::Mode::Open),
+                                               cancelled = search(universe::Mode::Cyclic);
     cancelled.cancel();
     cyclic.waitForFinished();
     open.waitForFinished();

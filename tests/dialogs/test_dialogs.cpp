@@ -856,7 +856,7 @@ void DialogTest::loadOffersTheLastSessionsNewestFirst()
     clickItem(files, itemWithText(files, newestFirst[1]));
     click(dialog, "OK");
     QCOMPARE(liveCells(), (QList<QPoint>{{90, 90}, {91, 90}}));
-    QCOMPARE(main_->Orlo(), 0);
+    QCOMPARE(main_->Orlo(), universe::Mode::Cyclic);
     QCOMPARE(main_->universe().generations(), 0);
 }
 

@@ -41,7 +41,7 @@ State keptSession()
     State state;
     state.cells.set(0, 7, true);
     state.cells.set(30, 40, true);
-    state.orlo = 1;
+    state.mode = universe::Mode::Open;
     state.liveCount = 1;
     state.generations = 1234;
     return state;
@@ -137,7 +137,7 @@ void TestDocument::patternComesIn()
         QVERIFY(picture.at(c.x(), c.y()).visible);
     QVERIFY(!picture.at(5, 5).visible);
     const State expected = kept ? keptSession() : before;
-    QCOMPARE(u.Orlo(), expected.orlo);
+    QCOMPARE(u.Orlo(), expected.mode);
     QCOMPARE(u.liveCount(), expected.liveCount);
     QCOMPARE(u.generations(), expected.generations);
     QCOMPARE(came.count(), 1);
@@ -189,39 +189,39 @@ Q_DECLARE_METATYPE(Edit)
 void TestDocument::everyEditIsOneStep_data()
 {
     QTest::addColumn<Edit>("edit");
-    QTest::addColumn<int>("orlo");  // the mode before the edit
+    QTest::addColumn<universe::Mode>("mode");  // the mode before the edit
     QTest::addColumn<Cells>("cells");
     QTest::addColumn<bool>("modeSaid");
 
     // Cells set on the frame of the open universe stay dead.
     const universe::Bits someCells = bitsOf({{0, 0}, {20, 30}, {180, 100}});
     QTest::newRow("cells replaced, cyclic")
-        << Edit([someCells](PatternDocument &d) { d.replaceCells(someCells); }) << 0
+        << Edit([someCells](PatternDocument &d) { d.replaceCells(someCells); }) << universe::Mode::Cyclic
         << Cells{{0, 0}, {20, 30}, {180, 100}} << false;
-    QTest::newRow("cells replaced, open")
-        << Edit([someCells](PatternDocument &d) { d.replaceCells(someCells); }) << 1 << Cells{{20, 30}} << false;
-    QTest::newRow("cell toggled") << Edit([](PatternDocument &d) { d.toggleCell(7, 8); }) << 0
+    QTest::newRow("cells replaced, open") << Edit([someCells](PatternDocument &d) { d.replaceCells(someCells); })
+                                          << universe::Mode::Open << Cells{{20, 30}} << false;
+    QTest::newRow("cell toggled") << Edit([](PatternDocument &d) { d.toggleCell(7, 8); }) << universe::Mode::Cyclic
                                   << Cells{{5, 5}, {6, 6}, {7, 8}} << false;
-    QTest::newRow("interior cleared") << Edit([](PatternDocument &d) { d.clearInterior(); }) << 0 << Cells{}
-                                      << false;
-    QTest::newRow("made open") << Edit([](PatternDocument &d) { d.setMode(1); }) << 0 << Cells{{5, 5}, {6, 6}}
-                               << true;
+    QTest::newRow("interior cleared") << Edit([](PatternDocument &d) { d.clearInterior(); }) << universe::Mode::Cyclic
+                                      << Cells{} << false;
+    QTest::newRow("made open") << Edit([](PatternDocument &d) { d.setMode(universe::Mode::Open); })
+                               << universe::Mode::Cyclic << Cells{{5, 5}, {6, 6}} << true;
 }
 
 void TestDocument::everyEditIsOneStep()
 {
     QFETCH(Edit, edit);
-    QFETCH(int, orlo);
+    QFETCH(universe::Mode, mode);
     QFETCH(Cells, cells);
     QFETCH(bool, modeSaid);
     PatternDocument document;
     prepare(document);
-    document.universe().SetBorderMode(orlo);
-    if (orlo == 0)
+    document.universe().SetBorderMode(mode);
+    if (mode == universe::Mode::Cyclic)
         QCOMPARE(liveCells(document.universe()), (Cells{{5, 5}, {6, 6}}));
     const State before = document.universe().state();
     QSignalSpy changed(&document, &PatternDocument::cellsChanged);
-    QSignalSpy mode(&document, &PatternDocument::modeChanged);
+    QSignalSpy modeChanged(&document, &PatternDocument::modeChanged);
     QSignalSpy stepped(&document, &PatternDocument::historyStepped);
     QSignalSpy came(&document, &PatternDocument::patternCameIn);
 
@@ -229,7 +229,7 @@ void TestDocument::everyEditIsOneStep()
 
     QCOMPARE(liveCells(document.universe()), cells);
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(mode.count(), modeSaid ? 1 : 0);
+    QCOMPARE(modeChanged.count(), modeSaid ? 1 : 0);
     QCOMPARE(stepped.count(), 1);
     QCOMPARE(came.count(), 0);
     QCOMPARE(document.history().undoSteps(), std::size_t(1));
@@ -254,7 +254,7 @@ void TestDocument::undoAndRedoSayWhatCameBack()
 
     document.restore(keptSession());
     QVERIFY(document.undo());
-    QCOMPARE(document.universe().Orlo(), 0);
+    QCOMPARE(document.universe().Orlo(), universe::Mode::Cyclic);
     QVERIFY(document.redo());
     QCOMPARE(liveCells(document.universe()), (Cells{{30, 40}}));
     QCOMPARE(document.universe().generations(), keptSession().generations);

@@ -41,11 +41,11 @@ Cells cellsOf(const State &state)
 }
 
 // The cells drawn, evolved by the plain reference rule.
-Cells evolved(const Cells &start, int orlo, std::int64_t generations)
+Cells evolved(const Cells &start, universe::Mode mode, std::int64_t generations)
 {
     ReferenceUniverse reference;
     reference.InitUniverse();
-    reference.SetBorderMode(orlo);
+    reference.SetBorderMode(mode);
     for (auto [x, y] : start)
         reference.CopiaEspanso(true, x, y);
     for (std::int64_t g = 0; g < generations; ++g)
@@ -197,7 +197,7 @@ private:
     {
         return p->waitForFinished(10000) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
     }
-    void restoreAndCheck(const Cells &drawn, int orlo, bool exactly, std::int64_t generations);
+    void restoreAndCheck(const Cells &drawn, universe::Mode mode, bool exactly, std::int64_t generations);
     bool mountTmpfs(const char *options)
     {
         if (!QDir().mkpath(folder_))
@@ -218,7 +218,7 @@ private:
 // `ondrel --restore` after the program before it has ended: the screen and the
 // new program's own session show a true generation of the drawn cells, in the
 // mode chosen; `exactly` asks for the given count itself.
-void KeptSessions::restoreAndCheck(const Cells &drawn, int orlo, bool exactly, std::int64_t generations)
+void KeptSessions::restoreAndCheck(const Cells &drawn, universe::Mode mode, bool exactly, std::int64_t generations)
 {
     const QStringList before = sessions::sessionFiles(folder_);
     QVERIFY(!before.isEmpty());
@@ -230,15 +230,15 @@ void KeptSessions::restoreAndCheck(const Cells &drawn, int orlo, bool exactly, s
     });
     QVERIFY(restored);
     QVERIFY2(sessions::sessionFiles(folder_).size() > before.size(), "the restored program kept no session");
-    QCOMPARE(restored->orlo, orlo);
+    QCOMPARE(restored->mode, mode);
     if (exactly)
         QCOMPARE(restored->generations, generations);
     QVERIFY(restored->generations >= generations);
-    QCOMPARE(cellsOf(*restored), evolved(drawn, orlo, restored->generations));
+    QCOMPARE(cellsOf(*restored), evolved(drawn, mode, restored->generations));
     const QString cells = waitForCells(QStringLiteral("restored"), cellsOf(*restored));
     QVERIFY2(cells.isEmpty(), qPrintable(cells));
     // The open universe's frame is red.
-    QCOMPARE(shownPixel(0, 90) == colour::Frame, orlo == 1);
+    QCOMPARE(shownPixel(0, 90) == colour::Frame, mode == universe::Mode::Open);
 }
 
 void KeptSessions::restoresAfterAKill_data()
@@ -256,10 +256,10 @@ void KeptSessions::restoresAfterAKill()
     QProcess *first = &shown().process();
     QVERIFY(click("main.config"));
     QVERIFY(draw(Pentomino));
-    int orlo = 0;
+    universe::Mode mode = universe::Mode::Cyclic;
     if (after == "mode") {
         QVERIFY(click("main.aperto"));
-        orlo = 1;
+        mode = universe::Mode::Open;
     }
     if (after == "run") {
         QVERIFY(click("main.start"));
@@ -268,14 +268,14 @@ void KeptSessions::restoresAfterAKill()
         QThread::msleep(1500);
     } else {
         const std::optional<State> state =
-            keptWhen([&](const State &s) { return cellsOf(s) == Pentomino && s.orlo == orlo; });
+            keptWhen([&](const State &s) { return cellsOf(s) == Pentomino && s.mode == mode; });
         QVERIFY(state);
         QCOMPARE(cellsOf(*state), Pentomino);
     }
     first->kill();
     QVERIFY(first->waitForFinished(5000));
     QCOMPARE(first->exitStatus(), QProcess::CrashExit);
-    restoreAndCheck(Pentomino, orlo, after != "run", after == "run" ? 1 : 0);
+    restoreAndCheck(Pentomino, mode, after != "run", after == "run" ? 1 : 0);
 }
 
 void KeptSessions::keepsTheUniverseAtAnOrderlyEnd_data()
@@ -321,9 +321,9 @@ void KeptSessions::keepsTheUniverseAtAnOrderlyEnd()
         QCOMPARE(cellsOf(*kept), Pentomino);
     } else {
         QVERIFY(kept->generations > 0);
-        QCOMPARE(cellsOf(*kept), evolved(Pentomino, 0, kept->generations));
+        QCOMPARE(cellsOf(*kept), evolved(Pentomino, universe::Mode::Cyclic, kept->generations));
     }
-    restoreAndCheck(Pentomino, 0, true, kept->generations);
+    restoreAndCheck(Pentomino, universe::Mode::Cyclic, true, kept->generations);
 }
 
 // Each started with a pattern of its own, which is its first step.

@@ -14,7 +14,7 @@ public:
     void InitUniverse()
     {
         color_ = universe::LiveColor;
-        orlo_ = 0;
+        mode_ = universe::Mode::Cyclic;
         for (int x = 0; x <= 180; ++x)
             for (int y = 0; y <= 180; ++y) {
                 grid_[x][y] = false;
@@ -26,7 +26,7 @@ public:
     {
         if (x < 0 || x > 180 || y < 0 || y > 180)
             return;
-        if (orlo_ != 0 && (x == 0 || x == 180 || y == 0 || y == 180))
+        if (mode_ == universe::Mode::Open && (x == 0 || x == 180 || y == 0 || y == 180))
             return;
         grid_[x][y] = flag;
         next_[x][y] = flag ? -1 : 0;
@@ -38,9 +38,9 @@ public:
             CopiaEspanso(!grid_[x][y], x, y);
     }
 
-    void SetBorderMode(int index)
+    void SetBorderMode(universe::Mode mode)
     {
-        orlo_ = index;
+        mode_ = mode;
         auto reset = [&](int x, int y) {
             grid_[x][y] = false;
             next_[x][y] = 0;
@@ -57,8 +57,8 @@ public:
 
     void ClearInterior()
     {
-        for (int x = orlo_; x <= 180 - orlo_; ++x)
-            for (int y = orlo_; y <= 180 - orlo_; ++y) {
+        for (int x = first(); x <= last(); ++x)
+            for (int y = first(); y <= last(); ++y) {
                 grid_[x][y] = false;
                 next_[x][y] = 0;
             }
@@ -76,9 +76,9 @@ public:
 
     void NextGeneration()
     {
-        for (int x = orlo_; x <= 180 - orlo_; ++x) {
+        for (int x = first(); x <= last(); ++x) {
             const int xl = (x + 180) % 181, xr = (x + 1) % 181;
-            for (int y = orlo_; y <= 180 - orlo_; ++y) {
+            for (int y = first(); y <= last(); ++y) {
                 const int yu = (y + 180) % 181, yd = (y + 1) % 181;
                 std::uint8_t n = 0;
                 n += grid_[xl][yu];
@@ -99,8 +99,8 @@ public:
                 }
             }
         }
-        for (int x = orlo_; x <= 180 - orlo_; ++x)
-            for (int y = orlo_; y <= 180 - orlo_; ++y)
+        for (int x = first(); x <= last(); ++x)
+            for (int y = first(); y <= last(); ++y)
                 grid_[x][y] = next_[x][y] == -1;
         ++iterazioni_;
         if (cellule_ == 0)
@@ -109,16 +109,17 @@ public:
 
     bool Grid(int x, int y) const { return grid_[x][y]; }
     std::int16_t NextGrid(int x, int y) const { return next_[x][y]; }
-    int Orlo() const { return orlo_; }
+    universe::Mode Orlo() const { return mode_; }
     // The marker of a cell: shown when the cell is live, and shown red on the
     // frame of the open universe.
     bool markerShown(int x, int y) const
     {
-        return grid_[x][y] || (orlo_ != 0 && (x == 0 || x == 180 || y == 0 || y == 180));
+        return grid_[x][y] || (mode_ == universe::Mode::Open && (x == 0 || x == 180 || y == 0 || y == 180));
     }
     universe::Rgb markerColor(int x, int y) const
     {
-        return orlo_ != 0 && (x == 0 || x == 180 || y == 0 || y == 180) ? universe::FrameColor : color_;
+        return mode_ == universe::Mode::Open && (x == 0 || x == 180 || y == 0 || y == 180) ? universe::FrameColor
+                                                                                           : color_;
     }
     bool StopFlag() const { return stopFlag_; }
     void setStopFlag(bool stop) { stopFlag_ = stop; }
@@ -126,9 +127,14 @@ public:
     int generations() const { return iterazioni_; }
 
 private:
+    // The cells the rule and ClearInterior work on, both ways: all of them, or
+    // those inside the open universe's frame.
+    int first() const { return mode_ == universe::Mode::Open ? 1 : 0; }
+    int last() const { return 180 - first(); }
+
     bool grid_[181][181] = {};
     std::int16_t next_[181][181] = {};
-    int orlo_ = 0;
+    universe::Mode mode_ = universe::Mode::Cyclic;
     universe::Rgb color_ = universe::LiveColor;
     bool stopFlag_ = false;
     int cellule_ = 0;

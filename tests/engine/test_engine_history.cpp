@@ -33,7 +33,7 @@ State numbered(int n)
     case 2:
         break;
     case 3:
-        state.orlo = 1;
+        state.mode = universe::Mode::Open;
         for (int x = 1; x < 180; ++x)
             for (int y = 1; y < 180; ++y)
                 state.cells.set(x, y, random() % 8 == 0);
@@ -368,7 +368,7 @@ void TestHistory::walkThroughASession()
             u.CountCells();
             u.NextGeneration();
         },
-        [](U &u) { u.SetBorderMode(1); },
+        [](U &u) { u.SetBorderMode(universe::Mode::Open); },
         [](U &u) {  // a load
             u.ClearInterior();
             std::mt19937 random(3);
@@ -380,7 +380,7 @@ void TestHistory::walkThroughASession()
             for (int g = 0; g < 60; ++g)
                 u.NextGeneration();
         },
-        [](U &u) { u.SetBorderMode(0); },
+        [](U &u) { u.SetBorderMode(universe::Mode::Cyclic); },
         [](U &u) { u.toggleCell(0, 0); },
         [](U &u) { u.ClearInterior(); },
     };

@@ -19,11 +19,11 @@ Q_DECLARE_METATYPE(Cells)
 namespace {
 
 // The cells as the universe holds them after a user set them in the mode.
-universe::Bits universeCells(const Cells &cells, int orlo)
+universe::Bits universeCells(const Cells &cells, universe::Mode mode)
 {
     universe::Universe u;
     u.InitUniverse();
-    u.SetBorderMode(orlo);
+    u.SetBorderMode(mode);
     for (const QPoint &p : cells)
         u.CopiaEspanso(true, p.x(), p.y());
     return u.state().cells;
@@ -39,11 +39,11 @@ class ReferenceSearch {
 public:
     using State = std::vector<bool>;  // cell (x, y) at x * 181 + y
 
-    Identity identify(const Cells &cells, int orlo, std::int64_t limit)
+    Identity identify(const Cells &cells, universe::Mode mode, std::int64_t limit)
     {
         ReferenceUniverse u;
         u.InitUniverse();
-        u.SetBorderMode(orlo);
+        u.SetBorderMode(mode);
         for (const QPoint &p : cells)
             u.CopiaEspanso(true, p.x(), p.y());
 
@@ -194,7 +194,7 @@ private slots:
 void TestIdentify::againstReference_data()
 {
     QTest::addColumn<Cells>("cells");
-    QTest::addColumn<int>("orlo");
+    QTest::addColumn<universe::Mode>("mode");
     QTest::addColumn<qint64>("limit");
     QTest::addColumn<QString>("expected");  // empty: only as the reference finds it
 
@@ -202,65 +202,75 @@ void TestIdentify::againstReference_data()
     const Cells block = picture(90, 90, {"OO", "OO"});
     const Cells blinker = picture(89, 90, {"OOO"});
 
-    QTest::newRow("empty") << Cells{} << 0 << limit << "empty";
-    QTest::newRow("empty open") << Cells{} << 1 << limit << "empty";
-    QTest::newRow("block") << block << 0 << limit << "still life";
-    QTest::newRow("block across both seams") << shifted(block, 90, 90) << 0 << limit << "still life";
-    QTest::newRow("three cells become a block") << picture(90, 90, {"OO", "O."}) << 0 << limit
+    QTest::newRow("empty") << Cells{} << universe::Mode::Cyclic << limit << "empty";
+    QTest::newRow("empty open") << Cells{} << universe::Mode::Open << limit << "empty";
+    QTest::newRow("block") << block << universe::Mode::Cyclic << limit << "still life";
+    QTest::newRow("block across both seams")
+        << shifted(block, 90, 90) << universe::Mode::Cyclic << limit << "still life";
+    QTest::newRow("three cells become a block") << picture(90, 90, {"OO", "O."}) << universe::Mode::Cyclic << limit
                                                 << "still life, from generation 1";
-    QTest::newRow("blinker") << blinker << 0 << limit << "oscillator, period 2";
-    QTest::newRow("blinker open") << blinker << 1 << limit << "oscillator, period 2";
-    QTest::newRow("blinker across the seam") << shifted(blinker, 0, 90) << 0 << limit << "oscillator, period 2";
-    QTest::newRow("pulsar") << pulsar() << 0 << limit << "oscillator, period 3";
-    QTest::newRow("ten in a row") << picture(85, 90, {"OOOOOOOOOO"}) << 0 << limit << "";
-    QTest::newRow("one cell") << picture(90, 90, {"O"}) << 0 << limit << "dies out at generation 1";
-    QTest::newRow("diehard") << picture(86, 89, {"......O.", "OO......", ".O...OOO"}) << 0 << limit
+    QTest::newRow("blinker") << blinker << universe::Mode::Cyclic << limit << "oscillator, period 2";
+    QTest::newRow("blinker open") << blinker << universe::Mode::Open << limit << "oscillator, period 2";
+    QTest::newRow("blinker across the seam")
+        << shifted(blinker, 0, 90) << universe::Mode::Cyclic << limit << "oscillator, period 2";
+    QTest::newRow("pulsar") << pulsar() << universe::Mode::Cyclic << limit << "oscillator, period 3";
+    QTest::newRow("ten in a row") << picture(85, 90, {"OOOOOOOOOO"}) << universe::Mode::Cyclic << limit << "";
+    QTest::newRow("one cell") << picture(90, 90, {"O"}) << universe::Mode::Cyclic << limit
+                              << "dies out at generation 1";
+    QTest::newRow("diehard") << picture(86, 89, {"......O.", "OO......", ".O...OOO"}) << universe::Mode::Cyclic << limit
                              << "dies out at generation 130";
-    QTest::newRow("on the open frame") << picture(0, 89, {"O", "O", "O"}) << 1 << limit << "empty";
+    QTest::newRow("on the open frame") << picture(0, 89, {"O", "O", "O"}) << universe::Mode::Open << limit << "empty";
 
-    QTest::newRow("glider down right") << Glider << 0 << limit << "spaceship, period 4, moving (1, 1)";
-    QTest::newRow("glider down left") << mirrored(Glider, true, false) << 0 << limit
+    QTest::newRow("glider down right") << Glider << universe::Mode::Cyclic << limit
+                                       << "spaceship, period 4, moving (1, 1)";
+    QTest::newRow("glider down left") << mirrored(Glider, true, false) << universe::Mode::Cyclic << limit
                                       << "spaceship, period 4, moving (-1, 1)";
-    QTest::newRow("glider up right") << mirrored(Glider, false, true) << 0 << limit
+    QTest::newRow("glider up right") << mirrored(Glider, false, true) << universe::Mode::Cyclic << limit
                                      << "spaceship, period 4, moving (1, -1)";
-    QTest::newRow("glider up left") << mirrored(Glider, true, true) << 0 << limit
+    QTest::newRow("glider up left") << mirrored(Glider, true, true) << universe::Mode::Cyclic << limit
                                     << "spaceship, period 4, moving (-1, -1)";
-    QTest::newRow("glider across both seams") << shifted(mirrored(Glider, true, true), 90, 90) << 0 << limit
-                                              << "spaceship, period 4, moving (-1, -1)";
-    QTest::newRow("glider open") << Glider << 1 << limit << "";
-    QTest::newRow("lwss left") << Lwss << 0 << limit << "spaceship, period 4, moving (-2, 0)";
-    QTest::newRow("lwss right") << mirrored(Lwss, true, false) << 0 << limit
+    QTest::newRow("glider across both seams") << shifted(mirrored(Glider, true, true), 90, 90) << universe::Mode::Cyclic
+                                              << limit << "spaceship, period 4, moving (-1, -1)";
+    QTest::newRow("glider open") << Glider << universe::Mode::Open << limit << "";
+    QTest::newRow("lwss left") << Lwss << universe::Mode::Cyclic << limit << "spaceship, period 4, moving (-2, 0)";
+    QTest::newRow("lwss right") << mirrored(Lwss, true, false) << universe::Mode::Cyclic << limit
                                 << "spaceship, period 4, moving (2, 0)";
-    QTest::newRow("lwss up") << mirrored(Lwss, false, false, true) << 0 << limit
+    QTest::newRow("lwss up") << mirrored(Lwss, false, false, true) << universe::Mode::Cyclic << limit
                              << "spaceship, period 4, moving (0, -2)";
-    QTest::newRow("lwss down across the seam") << shifted(mirrored(Lwss, false, true, true), 0, 90) << 0 << limit
-                                               << "spaceship, period 4, moving (0, 2)";
+    QTest::newRow("lwss down across the seam")
+        << shifted(mirrored(Lwss, false, true, true), 0, 90) << universe::Mode::Cyclic << limit
+        << "spaceship, period 4, moving (0, 2)";
 
-    QTest::newRow("r-pentomino") << RPentomino << 0 << limit << "oscillator, period 724, from generation 2095";
-    QTest::newRow("r-pentomino open") << RPentomino << 1 << limit << "oscillator, period 2, from generation 1103";
-    QTest::newRow("acorn") << picture(87, 89, {".O.....", "...O...", "OO..OOO"}) << 0 << limit << "";
-    QTest::newRow("acorn open") << picture(87, 89, {".O.....", "...O...", "OO..OOO"}) << 1 << limit << "";
-    QTest::newRow("soup") << soup(7) << 0 << limit << "";
-    QTest::newRow("soup open") << soup(7) << 1 << limit << "";
+    QTest::newRow("r-pentomino") << RPentomino << universe::Mode::Cyclic << limit
+                                 << "oscillator, period 724, from generation 2095";
+    QTest::newRow("r-pentomino open") << RPentomino << universe::Mode::Open << limit
+                                      << "oscillator, period 2, from generation 1103";
+    QTest::newRow("acorn") << picture(87, 89, {".O.....", "...O...", "OO..OOO"}) << universe::Mode::Cyclic << limit
+                           << "";
+    QTest::newRow("acorn open") << picture(87, 89, {".O.....", "...O...", "OO..OOO"}) << universe::Mode::Open << limit
+                                << "";
+    QTest::newRow("soup") << soup(7) << universe::Mode::Cyclic << limit << "";
+    QTest::newRow("soup open") << soup(7) << universe::Mode::Open << limit << "";
 
     // The last generation searched is the limit: a repeat there is found,
     // one a generation later is not.
-    QTest::newRow("blinker at the limit") << blinker << 0 << qint64(2) << "oscillator, period 2";
-    QTest::newRow("blinker past the limit") << blinker << 0 << qint64(1) << "no repetition within 1 generations";
-    QTest::newRow("r-pentomino past the limit") << RPentomino << 0 << qint64(2818)
+    QTest::newRow("blinker at the limit") << blinker << universe::Mode::Cyclic << qint64(2) << "oscillator, period 2";
+    QTest::newRow("blinker past the limit")
+        << blinker << universe::Mode::Cyclic << qint64(1) << "no repetition within 1 generations";
+    QTest::newRow("r-pentomino past the limit") << RPentomino << universe::Mode::Cyclic << qint64(2818)
                                                 << "no repetition within 2818 generations";
 }
 
 void TestIdentify::againstReference()
 {
     QFETCH(Cells, cells);
-    QFETCH(int, orlo);
+    QFETCH(universe::Mode, mode);
     QFETCH(qint64, limit);
     QFETCH(QString, expected);
 
-    const std::optional<Identity> found = universe::identify(universeCells(cells, orlo), orlo, nullptr, limit);
+    const std::optional<Identity> found = universe::identify(universeCells(cells, mode), mode, nullptr, limit);
     QVERIFY(found);
-    const std::string reference = universe::describe(ReferenceSearch().identify(cells, orlo, limit));
+    const std::string reference = universe::describe(ReferenceSearch().identify(cells, mode, limit));
     QCOMPARE(QString::fromStdString(universe::describe(*found)), QString::fromStdString(reference));
     if (!expected.isEmpty())
         QCOMPARE(QString::fromStdString(reference), expected);
@@ -271,7 +281,7 @@ void TestIdentify::againstReference()
 void TestIdentify::cancelled()
 {
     Reports progress(2);
-    QVERIFY(!universe::identify(universeCells(RPentomino, 0), 0, &progress));
+    QVERIFY(!universe::identify(universeCells(RPentomino, universe::Mode::Cyclic), universe::Mode::Cyclic, &progress));
     QCOMPARE(progress.reports.size(), std::size_t(2));
     for (std::size_t i = 0; i < progress.reports.size(); ++i) {
         QCOMPARE(progress.reports[i].second, universe::IdentifyLimit);

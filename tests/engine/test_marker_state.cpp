@@ -47,20 +47,20 @@ private slots:
         QTest::newRow("cells drawn") << Change([](auto &u, auto &) { blinkerAndGlider(u); });
         QTest::newRow("opened") << Change([](auto &u, auto &) {
             blinkerAndGlider(u);
-            u.SetBorderMode(1);
+            u.SetBorderMode(universe::Mode::Open);
         });
         QTest::newRow("opened and closed again") << Change([](auto &u, auto &) {
-            u.SetBorderMode(1);
+            u.SetBorderMode(universe::Mode::Open);
             blinkerAndGlider(u);
-            u.SetBorderMode(0);
+            u.SetBorderMode(universe::Mode::Cyclic);
         });
         QTest::newRow("open, frame cells pressed") << Change([](auto &u, auto &) {
-            u.SetBorderMode(1);
+            u.SetBorderMode(universe::Mode::Open);
             u.toggleCell(0, 5);
             u.CopiaEspanso(false, 180, 7);
         });
         QTest::newRow("open, generations run onto the frame") << Change([](auto &u, auto &) {
-            u.SetBorderMode(1);
+            u.SetBorderMode(universe::Mode::Open);
             blinkerAndGlider(u);
             for (int i = 0; i < 12; ++i)
                 u.NextGeneration();
@@ -71,7 +71,7 @@ private slots:
                 u.NextGeneration();
         });
         QTest::newRow("open, interior cleared") << Change([](auto &u, auto &) {
-            u.SetBorderMode(1);
+            u.SetBorderMode(universe::Mode::Open);
             blinkerAndGlider(u);
             u.ClearInterior();
         });
@@ -80,7 +80,7 @@ private slots:
             u.setCells(everyThirdCell());
         });
         QTest::newRow("open, cells set at once") << Change([](auto &u, auto &) {
-            u.SetBorderMode(1);
+            u.SetBorderMode(universe::Mode::Open);
             u.setCells(everyThirdCell());
             u.NextGeneration();
         });
@@ -92,7 +92,7 @@ private slots:
                 u.NextGeneration();
         });
         QTest::newRow("open, blinkers beside column 180") << Change([](auto &u, auto &) {
-            u.SetBorderMode(1);
+            u.SetBorderMode(universe::Mode::Open);
             for (int y : {10, 70, 150})
                 for (int dy : {-1, 0, 1})
                     u.toggleCell(178, y + dy);
@@ -101,13 +101,13 @@ private slots:
         QTest::newRow("undone back to cyclic") << Change([](auto &u, auto &h) {
             blinkerAndGlider(u);
             h.record(u.state());
-            u.SetBorderMode(1);
+            u.SetBorderMode(universe::Mode::Open);
             h.undo(u);
         });
         QTest::newRow("redone to open") << Change([](auto &u, auto &h) {
             blinkerAndGlider(u);
             h.record(u.state());
-            u.SetBorderMode(1);
+            u.SetBorderMode(universe::Mode::Open);
             h.undo(u);
             h.redo(u);
         });

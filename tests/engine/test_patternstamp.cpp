@@ -105,37 +105,37 @@ private slots:
 
     void placing_data()
     {
-        QTest::addColumn<int>("orlo");
+        QTest::addColumn<universe::Mode>("mode");
         QTest::addColumn<QPoint>("at");
-        QTest::addColumn<PasteMode>("mode");
+        QTest::addColumn<PasteMode>("paste");
         QTest::addColumn<Cells>("before");
         QTest::addColumn<Cells>("after");
         const Cells under{{10, 20}, {11, 20}, {13, 20}};  // dead, live and outside the glider's box
-        QTest::newRow("or") << 0 << QPoint(10, 20) << PasteMode::Or << under
+        QTest::newRow("or") << universe::Mode::Cyclic << QPoint(10, 20) << PasteMode::Or << under
                             << Cells{{10, 20}, {11, 20}, {13, 20}, {12, 21}, {10, 22}, {11, 22}, {12, 22}};
-        QTest::newRow("copy") << 0 << QPoint(10, 20) << PasteMode::Copy << under
+        QTest::newRow("copy") << universe::Mode::Cyclic << QPoint(10, 20) << PasteMode::Copy << under
                               << Cells{{11, 20}, {13, 20}, {12, 21}, {10, 22}, {11, 22}, {12, 22}};
-        QTest::newRow("xor") << 0 << QPoint(10, 20) << PasteMode::Xor << under
+        QTest::newRow("xor") << universe::Mode::Cyclic << QPoint(10, 20) << PasteMode::Xor << under
                              << Cells{{10, 20}, {13, 20}, {12, 21}, {10, 22}, {11, 22}, {12, 22}};
-        QTest::newRow("cyclic corner wraps") << 0 << QPoint(179, 179) << PasteMode::Or << Cells{}
+        QTest::newRow("cyclic corner wraps") << universe::Mode::Cyclic << QPoint(179, 179) << PasteMode::Or << Cells{}
                                              << Cells{{180, 179}, {0, 180}, {179, 0}, {180, 0}, {0, 0}};
-        QTest::newRow("cyclic, left of the first column") << 0 << QPoint(-1, 5) << PasteMode::Or << Cells{}
-                                                          << Cells{{0, 5}, {1, 6}, {180, 7}, {0, 7}, {1, 7}};
-        QTest::newRow("open corner drops the frame") << 1 << QPoint(178, 178) << PasteMode::Or << Cells{}
-                                                     << Cells{{179, 178}};
-        QTest::newRow("open copy keeps the frame dead") << 1 << QPoint(178, 178) << PasteMode::Copy
+        QTest::newRow("cyclic, left of the first column") << universe::Mode::Cyclic << QPoint(-1, 5) << PasteMode::Or
+                                                          << Cells{} << Cells{{0, 5}, {1, 6}, {180, 7}, {0, 7}, {1, 7}};
+        QTest::newRow("open corner drops the frame")
+            << universe::Mode::Open << QPoint(178, 178) << PasteMode::Or << Cells{} << Cells{{179, 178}};
+        QTest::newRow("open copy keeps the frame dead") << universe::Mode::Open << QPoint(178, 178) << PasteMode::Copy
                                                         << Cells{{178, 179}} << Cells{{179, 178}};
-        QTest::newRow("xor on itself") << 0 << QPoint(10, 20) << PasteMode::Xor
+        QTest::newRow("xor on itself") << universe::Mode::Cyclic << QPoint(10, 20) << PasteMode::Xor
                                        << Cells{{11, 20}, {12, 21}, {10, 22}, {11, 22}, {12, 22}} << Cells{};
     }
     void placing()
     {
-        QFETCH(int, orlo);
+        QFETCH(universe::Mode, mode);
         QFETCH(QPoint, at);
-        QFETCH(PasteMode, mode);
+        QFETCH(PasteMode, paste);
         QFETCH(Cells, before);
         QFETCH(Cells, after);
-        QCOMPARE(cellsOf(placed(bitsOf(before), orlo, glider(), at.x(), at.y(), mode)), sorted(after));
+        QCOMPARE(cellsOf(placed(bitsOf(before), mode, glider(), at.x(), at.y(), paste)), sorted(after));
     }
 
     void modesGoRound()
@@ -152,7 +152,7 @@ private slots:
     // The cell (13, 20) outside stays.
     void turningARectangle_data()
     {
-        QTest::addColumn<int>("orlo");
+        QTest::addColumn<universe::Mode>("mode");
         QTest::addColumn<CellRect>("rect");
         QTest::addColumn<Cells>("before");
         QTest::addColumn<Turn>("turn");
@@ -160,33 +160,33 @@ private slots:
         QTest::addColumn<CellRect>("turnedRect");
         const Cells ell{{40, 10}, {40, 11}, {40, 12}, {41, 12}};
         const CellRect ellBox{40, 10, 2, 3};
-        QTest::newRow("clockwise, inside") << 0 << ellBox << ell << Turn::Clockwise
+        QTest::newRow("clockwise, inside") << universe::Mode::Cyclic << ellBox << ell << Turn::Clockwise
                                            << Cells{{42, 10}, {41, 10}, {40, 10}, {40, 11}}
                                            << CellRect{40, 10, 3, 2};
-        QTest::newRow("anticlockwise, inside") << 0 << ellBox << ell << Turn::Anticlockwise
+        QTest::newRow("anticlockwise, inside") << universe::Mode::Cyclic << ellBox << ell << Turn::Anticlockwise
                                                << Cells{{40, 11}, {41, 11}, {42, 11}, {42, 10}}
                                                << CellRect{40, 10, 3, 2};
-        QTest::newRow("flip left-right") << 0 << ellBox << ell << Turn::FlipLeftRight
+        QTest::newRow("flip left-right") << universe::Mode::Cyclic << ellBox << ell << Turn::FlipLeftRight
                                          << Cells{{41, 10}, {41, 11}, {41, 12}, {40, 12}} << ellBox;
-        QTest::newRow("flip top-bottom") << 0 << ellBox << ell << Turn::FlipTopBottom
+        QTest::newRow("flip top-bottom") << universe::Mode::Cyclic << ellBox << ell << Turn::FlipTopBottom
                                          << Cells{{40, 12}, {40, 11}, {40, 10}, {41, 10}} << ellBox;
         QTest::newRow("cyclic, across the left edge")
-            << 0 << CellRect{0, 10, 1, 3} << Cells{{0, 10}, {0, 11}, {0, 12}} << Turn::Clockwise
+            << universe::Mode::Cyclic << CellRect{0, 10, 1, 3} << Cells{{0, 10}, {0, 11}, {0, 12}} << Turn::Clockwise
             << Cells{{1, 11}, {0, 11}, {180, 11}} << CellRect{0, 11, 2, 1};
         QTest::newRow("open, onto the frame")
-            << 1 << CellRect{1, 10, 1, 3} << Cells{{1, 10}, {1, 11}, {1, 12}} << Turn::Anticlockwise
+            << universe::Mode::Open << CellRect{1, 10, 1, 3} << Cells{{1, 10}, {1, 11}, {1, 12}} << Turn::Anticlockwise
             << Cells{{1, 11}, {2, 11}} << CellRect{0, 11, 3, 1};
     }
     void turningARectangle()
     {
-        QFETCH(int, orlo);
+        QFETCH(universe::Mode, mode);
         QFETCH(CellRect, rect);
         QFETCH(Cells, before);
         QFETCH(Turn, turn);
         QFETCH(Cells, after);
         QFETCH(CellRect, turnedRect);
         CellRect selection = rect;
-        QCOMPARE(cellsOf(turned(bitsOf(before << QPoint(13, 20)), orlo, selection, turn)),
+        QCOMPARE(cellsOf(turned(bitsOf(before << QPoint(13, 20)), mode, selection, turn)),
                  sorted(after << QPoint(13, 20)));
         QCOMPARE(selection, turnedRect);
     }
@@ -195,8 +195,8 @@ private slots:
     {
         const Bits before = bitsOf({{40, 10}, {40, 11}, {40, 12}, {41, 12}, {41, 13}});
         CellRect rect{40, 10, 2, 5};
-        const Bits there = turned(before, 0, rect, Turn::Clockwise);
-        QCOMPARE(turned(there, 0, rect, Turn::Anticlockwise), before);
+        const Bits there = turned(before, universe::Mode::Cyclic, rect, Turn::Clockwise);
+        QCOMPARE(turned(there, universe::Mode::Cyclic, rect, Turn::Anticlockwise), before);
         QCOMPARE(rect, (CellRect{40, 10, 2, 5}));
     }
 
@@ -204,32 +204,33 @@ private slots:
     {
         const Bits before = bitsOf({{9, 9}, {10, 10}, {12, 11}, {13, 12}, {0, 0}});
         const CellRect rect{10, 10, 3, 2};
-        QCOMPARE(cellsOf(cleared(before, 0, rect)), sorted({{9, 9}, {13, 12}, {0, 0}}));
-        QCOMPARE(cellsOf(clearedAround(before, 0, rect)), sorted({{10, 10}, {12, 11}}));
+        QCOMPARE(cellsOf(cleared(before, universe::Mode::Cyclic, rect)), sorted({{9, 9}, {13, 12}, {0, 0}}));
+        QCOMPARE(cellsOf(clearedAround(before, universe::Mode::Cyclic, rect)), sorted({{10, 10}, {12, 11}}));
     }
 
     void randomFill_data()
     {
-        QTest::addColumn<int>("orlo");
+        QTest::addColumn<universe::Mode>("mode");
         QTest::addColumn<CellRect>("rect");
         QTest::addColumn<int>("seed");
         for (int seed : {1, 2, 3, 4}) {
-            QTest::addRow("cyclic, 40 x 30, seed %d", seed) << 0 << CellRect{20, 30, 40, 30} << seed;
-            QTest::addRow("open, whole, seed %d", seed) << 1 << CellRect{0, 0, Side, Side} << seed;
+            QTest::addRow("cyclic, 40 x 30, seed %d", seed)
+                << universe::Mode::Cyclic << CellRect{20, 30, 40, 30} << seed;
+            QTest::addRow("open, whole, seed %d", seed) << universe::Mode::Open << CellRect{0, 0, Side, Side} << seed;
         }
     }
     void randomFill()
     {
-        QFETCH(int, orlo);
+        QFETCH(universe::Mode, mode);
         QFETCH(CellRect, rect);
         QFETCH(int, seed);
         std::mt19937_64 random(seed);
         const Bits before = bitsOf({{19, 30}, {60, 59}, {25, 35}});
-        const Bits after = filledAtRandom(before, orlo, rect, random);
+        const Bits after = filledAtRandom(before, mode, rect, random);
         int live = 0, cells = 0;
         for (int x = 0; x <= Last; ++x)
             for (int y = 0; y <= Last; ++y) {
-                const bool inside = rect.contains(x, y) && !(orlo && onFrame(x, y));
+                const bool inside = rect.contains(x, y) && !(mode == universe::Mode::Open && onFrame(x, y));
                 if (!inside) {
                     QCOMPARE(after.test(x, y), before.test(x, y));
                     continue;

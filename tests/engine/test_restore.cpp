@@ -47,7 +47,7 @@ const Action Drawing = [](universe::Universe &u) {
     u.setGenerations(12);
 };
 const Action OpenDrawing = [](universe::Universe &u) {
-    u.SetBorderMode(1);
+    u.SetBorderMode(universe::Mode::Open);
     draw(u, Inside);
     u.CountCells();
     u.setGenerations(5);
@@ -59,7 +59,7 @@ const Action CyclicSoup = [](universe::Universe &u) {
         u.NextGeneration();
 };
 const Action OpenSoup = [](universe::Universe &u) {
-    u.SetBorderMode(1);
+    u.SetBorderMode(universe::Mode::Open);
     soup(u, 8);
     u.CountCells();
     for (int g = 0; g < 3; ++g)
@@ -71,7 +71,7 @@ void checkMirrors(const universe::Universe &u, const MarkerPicture &picture)
 {
     for (int x = 0; x <= 180; ++x)
         for (int y = 0; y <= 180; ++y) {
-            const bool live = u.Grid(x, y), redFrame = u.Orlo() != 0 && onFrame(x, y);
+            const bool live = u.Grid(x, y), redFrame = u.Orlo() == universe::Mode::Open && onFrame(x, y);
             QVERIFY(!(live && redFrame));
             QCOMPARE(u.NextGrid(x, y), std::int16_t(live ? -1 : 0));
             QCOMPARE(picture.at(x, y).visible, live || redFrame);
@@ -94,7 +94,7 @@ int changedMarkers(const universe::Changes &changes)
 void checkRestored(const universe::Universe &u, const MarkerPicture &picture, const universe::Changes &changes,
                    const universe::Universe::State &target, const Markers &targetMarkers, const Markers &from)
 {
-    QCOMPARE(u.Orlo(), target.orlo);
+    QCOMPARE(u.Orlo(), target.mode);
     QCOMPARE(u.liveCount(), target.liveCount);
     QCOMPARE(u.generations(), target.generations);
     for (int x = 0; x <= 180; ++x)
@@ -147,7 +147,7 @@ void TestRestore::backAndForth_data()
     QTest::newRow("toggle, open") << OpenDrawing << Action([](U &u) { u.toggleCell(179, 1); }) << 1;
     QTest::newRow("toggle in a soup") << CyclicSoup << Action([](U &u) { u.toggleCell(17, 130); }) << 1;
     QTest::newRow("nothing changes") << Drawing << Action([](U &u) { u.toggleCell(-1, 5); }) << 0;
-    QTest::newRow("open again") << OpenSoup << Action([](U &u) { u.SetBorderMode(1); }) << 0;
+    QTest::newRow("open again") << OpenSoup << Action([](U &u) { u.SetBorderMode(universe::Mode::Open); }) << 0;
     QTest::newRow("a square written back")
         << CyclicSoup << Action([](U &u) {
                for (int x = 170; x < 195; ++x)
@@ -156,11 +156,13 @@ void TestRestore::backAndForth_data()
            })
         << -1;
     // 720 frame markers recoloured; all but the 6 live frame cells hidden again.
-    QTest::newRow("to open with live frame cells") << Drawing << Action([](U &u) { u.SetBorderMode(1); })
-                                                   << 720 + 714;
-    QTest::newRow("to open, soup") << CyclicSoup << Action([](U &u) { u.SetBorderMode(1); }) << -1;
-    QTest::newRow("back to cyclic") << OpenDrawing << Action([](U &u) { u.SetBorderMode(0); }) << 720 + 720;
-    QTest::newRow("back to cyclic, soup") << OpenSoup << Action([](U &u) { u.SetBorderMode(0); }) << -1;
+    QTest::newRow("to open with live frame cells")
+        << Drawing << Action([](U &u) { u.SetBorderMode(universe::Mode::Open); }) << 720 + 714;
+    QTest::newRow("to open, soup") << CyclicSoup << Action([](U &u) { u.SetBorderMode(universe::Mode::Open); }) << -1;
+    QTest::newRow("back to cyclic") << OpenDrawing << Action([](U &u) { u.SetBorderMode(universe::Mode::Cyclic); })
+                                    << 720 + 720;
+    QTest::newRow("back to cyclic, soup")
+        << OpenSoup << Action([](U &u) { u.SetBorderMode(universe::Mode::Cyclic); }) << -1;
     QTest::newRow("clear, cyclic") << Drawing << Action([](U &u) { u.ClearInterior(); })
                                    << int(FrameCells.size() + Inside.size());
     QTest::newRow("clear, open") << OpenSoup << Action([](U &u) { u.ClearInterior(); }) << -1;
@@ -192,10 +194,10 @@ void TestRestore::backAndForth_data()
     QTest::newRow("steps, then to open") << CyclicSoup << Action([](U &u) {
         for (int g = 0; g < 4; ++g)
             u.NextGeneration();
-        u.SetBorderMode(1);
+        u.SetBorderMode(universe::Mode::Open);
     }) << -1;
     QTest::newRow("to cyclic, then steps") << OpenSoup << Action([](U &u) {
-        u.SetBorderMode(0);
+        u.SetBorderMode(universe::Mode::Cyclic);
         for (int g = 0; g < 4; ++g)
             u.NextGeneration();
     }) << -1;
@@ -240,7 +242,7 @@ void TestRestore::keepsTheRulesOfTheUniverse()
     MarkerPicture picture(u);
     u.InitUniverse();
     universe::Universe::State state = u.state();
-    state.orlo = 1;
+    state.mode = universe::Mode::Open;
     state.cells.set(0, 5, true);
     state.cells.set(180, 180, true);
     state.cells.set(5, 5, true);

@@ -68,12 +68,12 @@ struct Pair {
     MarkerPicture picture{*fast};
     ReferenceUniverse plain;
 
-    void start(int orlo, const Cells &cells)
+    void start(universe::Mode mode, const Cells &cells)
     {
         fast->InitUniverse();
-        fast->SetBorderMode(orlo);
+        fast->SetBorderMode(mode);
         plain.InitUniverse();
-        plain.SetBorderMode(orlo);
+        plain.SetBorderMode(mode);
         for (auto [x, y] : cells) {
             fast->CopiaEspanso(true, x, y);
             plain.CopiaEspanso(true, x, y);
@@ -158,19 +158,20 @@ private:
     void cases()
     {
         QTest::addColumn<Path>("path");
-        QTest::addColumn<int>("orlo");
+        QTest::addColumn<universe::Mode>("mode");
         QTest::addColumn<Cells>("cells");
         for (Path path : {Path::Portable, Path::Avx2}) {
             if (!universe::rule::canRun(path))
                 continue;
-            for (int orlo : {0, 1}) {
-                const char *mode = orlo ? "open" : "cyclic";
+            for (universe::Mode mode : {universe::Mode::Cyclic, universe::Mode::Open}) {
+                const int open = mode == universe::Mode::Open;  // the soups' seeds differ by mode
+                const char *modeName = open ? "open" : "cyclic";
                 const char *name = universe::rule::name(path);
-                QTest::addRow("%s, %s, soup", name, mode) << path << orlo << soup(11 + orlo, 0.35);
-                QTest::addRow("%s, %s, sparse soup", name, mode) << path << orlo << soup(21 + orlo, 0.08);
-                QTest::addRow("%s, %s, seams", name, mode) << path << orlo << seams(31 + 10 * orlo);
-                QTest::addRow("%s, %s, corners", name, mode) << path << orlo << corners();
-                QTest::addRow("%s, %s, full", name, mode) << path << orlo << soup(1, 1.0);
+                QTest::addRow("%s, %s, soup", name, modeName) << path << mode << soup(11 + open, 0.35);
+                QTest::addRow("%s, %s, sparse soup", name, modeName) << path << mode << soup(21 + open, 0.08);
+                QTest::addRow("%s, %s, seams", name, modeName) << path << mode << seams(31 + 10 * open);
+                QTest::addRow("%s, %s, corners", name, modeName) << path << mode << corners();
+                QTest::addRow("%s, %s, full", name, modeName) << path << mode << soup(1, 1.0);
             }
         }
     }
@@ -189,14 +190,14 @@ private slots:
     void stepAgainstReference()
     {
         QFETCH(Path, path);
-        QFETCH(int, orlo);
+        QFETCH(universe::Mode, mode);
         QFETCH(Cells, cells);
         PathChoice choice(path);
         QVERIFY(choice.ok);
         QCOMPARE(universe::rule::current(), path);
 
         Pair p;
-        p.start(orlo, cells);
+        p.start(mode, cells);
         for (int g = 1; g <= 300; ++g) {
             const Cells before = p.plainLive();
             p.step();
@@ -218,13 +219,13 @@ private slots:
     void burstsAgainstReference()
     {
         QFETCH(Path, path);
-        QFETCH(int, orlo);
+        QFETCH(universe::Mode, mode);
         QFETCH(Cells, cells);
         PathChoice choice(path);
         QVERIFY(choice.ok);
 
         Pair p;
-        p.start(orlo, cells);
+        p.start(mode, cells);
         std::vector<std::pair<std::int64_t, int>> seen, expected;
         p.fast->setGenerationObserver([&](std::int64_t g, int live) { seen.emplace_back(g, live); });
         int g = 0;
@@ -267,27 +268,27 @@ private slots:
     // counts, nothing in the padding, a dead frame in the open universe.
     void pathsAgree_data()
     {
-        QTest::addColumn<int>("orlo");
+        QTest::addColumn<universe::Mode>("mode");
         QTest::addColumn<unsigned>("seed");
-        QTest::addRow("cyclic") << 0 << 5u;
-        QTest::addRow("open") << 1 << 6u;
+        QTest::addRow("cyclic") << universe::Mode::Cyclic << 5u;
+        QTest::addRow("open") << universe::Mode::Open << 6u;
     }
     void pathsAgree()
     {
-        QFETCH(int, orlo);
+        QFETCH(universe::Mode, mode);
         QFETCH(unsigned, seed);
         if (!universe::rule::canRun(Path::Avx2))
             QSKIP("this processor has no AVX2");
         universe::Bits grid;
         for (auto [x, y] : soup(seed, 0.4))
-            if (orlo == 0 || !universe::onFrame(x, y))
+            if (mode == universe::Mode::Cyclic || !universe::onFrame(x, y))
                 grid.set(x, y, true);
         for (int g = 0; g < 200; ++g) {
             universe::Bits next[2];
             int live[2];
             for (int i : {0, 1}) {
                 PathChoice choice(i ? Path::Avx2 : Path::Portable);
-                live[i] = universe::rule::nextGeneration(grid, orlo, next[i]);
+                live[i] = universe::rule::nextGeneration(grid, mode, next[i]);
             }
             QVERIFY2(next[0] == next[1], qPrintable(QStringLiteral("generation %1").arg(g)));
             QCOMPARE(live[0], live[1]);
@@ -296,7 +297,7 @@ private slots:
                 for (int y = 0; y < 192; ++y) {
                     const bool bit = next[0].w[y >> 6][x] >> (y & 63) & 1;
                     count += bit;
-                    if (bit && (x > 180 || y > 180 || (orlo && universe::onFrame(x, y))))
+                    if (bit && (x > 180 || y > 180 || (mode == universe::Mode::Open && universe::onFrame(x, y))))
                         QFAIL(qPrintable(QStringLiteral("bit (%1, %2) set").arg(x).arg(y)));
                 }
             QCOMPARE(live[0], count);

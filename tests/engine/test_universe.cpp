@@ -31,11 +31,11 @@ struct Fixture {
     universe::Universe u;
     MarkerPicture picture{u};
 
-    explicit Fixture(int orlo = 0)
+    explicit Fixture(universe::Mode mode = universe::Mode::Cyclic)
     {
         u.InitUniverse();
-        if (orlo != 0)
-            u.SetBorderMode(orlo);
+        if (mode == universe::Mode::Open)
+            u.SetBorderMode(mode);
         picture.take();
     }
 
@@ -77,7 +77,7 @@ void checkMirrors(Fixture &f, const Cells &expected)
             const bool live = f.u.Grid(x, y);
             QCOMPARE(f.u.NextGrid(x, y), std::int16_t(live ? -1 : 0));
             const MarkerPicture::Marker &m = f.picture.at(x, y);
-            const bool redFrame = f.u.Orlo() != 0 && onFrame(x, y);
+            const bool redFrame = f.u.Orlo() == universe::Mode::Open && onFrame(x, y);
             QCOMPARE(m.visible, live || redFrame);
             QCOMPARE(m.color, redFrame ? FrameColor : LiveColor);
         }
@@ -141,7 +141,7 @@ void TestUniverse::initUniverse()
     for (int k = 1; k <= 32761; ++k)
         QCOMPARE(picture.markers[k], (MarkerPicture::Marker{false, LiveColor}));
 
-    u.SetBorderMode(1);
+    u.SetBorderMode(universe::Mode::Open);
     u.toggleCell(5, 6);
     u.toggleCell(180, 180);
     picture.take();
@@ -156,7 +156,7 @@ void TestUniverse::initUniverse()
     QCOMPARE(markerIndex(0, 180), 181);
     QCOMPARE(markerIndex(1, 0), 182);
     QCOMPARE(markerIndex(180, 180), 32761);
-    QCOMPARE(u.Orlo(), 0);
+    QCOMPARE(u.Orlo(), universe::Mode::Cyclic);
     QCOMPARE(u.Color(), LiveColor);
     QCOMPARE(u.liveCount(), 0);
     QCOMPARE(u.generations(), 0);
@@ -166,38 +166,43 @@ void TestUniverse::initUniverse()
 
 void TestUniverse::copiaEspanso_data()
 {
-    QTest::addColumn<int>("orlo");
+    QTest::addColumn<universe::Mode>("mode");
     QTest::addColumn<Cells>("before");
     QTest::addColumn<bool>("flag");
     QTest::addColumn<QPoint>("cell");
     QTest::addColumn<Cells>("after");
     QTest::addColumn<bool>("writes");
 
-    QTest::newRow("cyclic frame cell born") << 0 << Cells{} << true << QPoint(0, 5) << Cells{{0, 5}} << true;
-    QTest::newRow("open frame cell ignored") << 1 << Cells{} << true << QPoint(0, 5) << Cells{} << false;
-    QTest::newRow("open frame corner ignored") << 1 << Cells{} << true << QPoint(180, 180) << Cells{} << false;
-    QTest::newRow("open interior cell born") << 1 << Cells{} << true << QPoint(1, 179) << Cells{{1, 179}} << true;
-    QTest::newRow("live cell killed") << 0 << Cells{{10, 20}, {10, 21}} << false << QPoint(10, 20)
+    QTest::newRow("cyclic frame cell born")
+        << universe::Mode::Cyclic << Cells{} << true << QPoint(0, 5) << Cells{{0, 5}} << true;
+    QTest::newRow("open frame cell ignored")
+        << universe::Mode::Open << Cells{} << true << QPoint(0, 5) << Cells{} << false;
+    QTest::newRow("open frame corner ignored")
+        << universe::Mode::Open << Cells{} << true << QPoint(180, 180) << Cells{} << false;
+    QTest::newRow("open interior cell born")
+        << universe::Mode::Open << Cells{} << true << QPoint(1, 179) << Cells{{1, 179}} << true;
+    QTest::newRow("live cell killed") << universe::Mode::Cyclic << Cells{{10, 20}, {10, 21}} << false << QPoint(10, 20)
                                       << Cells{{10, 21}} << true;
-    QTest::newRow("same state again") << 0 << Cells{{10, 20}} << true << QPoint(10, 20)
+    QTest::newRow("same state again") << universe::Mode::Cyclic << Cells{{10, 20}} << true << QPoint(10, 20)
                                       << Cells{{10, 20}} << false;
-    QTest::newRow("x below 0") << 0 << Cells{{0, 5}} << true << QPoint(-1, 5) << Cells{{0, 5}} << false;
-    QTest::newRow("x above 180") << 0 << Cells{} << true << QPoint(181, 0) << Cells{} << false;
-    QTest::newRow("y below 0") << 0 << Cells{} << true << QPoint(5, -1) << Cells{} << false;
-    QTest::newRow("y above 180") << 1 << Cells{} << true << QPoint(5, 181) << Cells{} << false;
-    QTest::newRow("far out") << 0 << Cells{} << false << QPoint(32767, -32768) << Cells{} << false;
+    QTest::newRow("x below 0") << universe::Mode::Cyclic << Cells{{0, 5}} << true << QPoint(-1, 5) << Cells{{0, 5}}
+                               << false;
+    QTest::newRow("x above 180") << universe::Mode::Cyclic << Cells{} << true << QPoint(181, 0) << Cells{} << false;
+    QTest::newRow("y below 0") << universe::Mode::Cyclic << Cells{} << true << QPoint(5, -1) << Cells{} << false;
+    QTest::newRow("y above 180") << universe::Mode::Open << Cells{} << true << QPoint(5, 181) << Cells{} << false;
+    QTest::newRow("far out") << universe::Mode::Cyclic << Cells{} << false << QPoint(32767, -32768) << Cells{} << false;
 }
 
 void TestUniverse::copiaEspanso()
 {
-    QFETCH(int, orlo);
+    QFETCH(universe::Mode, mode);
     QFETCH(Cells, before);
     QFETCH(bool, flag);
     QFETCH(QPoint, cell);
     QFETCH(Cells, after);
     QFETCH(bool, writes);
 
-    Fixture f(orlo);
+    Fixture f(mode);
     f.set(before);
     f.u.CountCells();
     const int counted = f.u.liveCount();
@@ -217,7 +222,7 @@ void TestUniverse::copiaEspanso()
 
 void TestUniverse::toggleCellKeepsTheOpenFrame()
 {
-    Fixture f(1);
+    Fixture f(universe::Mode::Open);
     f.u.toggleCell(0, 90);
     f.u.toggleCell(90, 180);
     f.u.toggleCell(-1, 90);
@@ -231,18 +236,18 @@ void TestUniverse::toggleCellKeepsTheOpenFrame()
 
 void TestUniverse::setBorderMode_data()
 {
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("to");
-    QTest::addRow("to open") << 0 << 1;
-    QTest::addRow("back to cyclic") << 1 << 0;
-    QTest::addRow("open again") << 1 << 1;
-    QTest::addRow("cyclic again") << 0 << 0;
+    QTest::addColumn<universe::Mode>("from");
+    QTest::addColumn<universe::Mode>("to");
+    QTest::addRow("to open") << universe::Mode::Cyclic << universe::Mode::Open;
+    QTest::addRow("back to cyclic") << universe::Mode::Open << universe::Mode::Cyclic;
+    QTest::addRow("open again") << universe::Mode::Open << universe::Mode::Open;
+    QTest::addRow("cyclic again") << universe::Mode::Cyclic << universe::Mode::Cyclic;
 }
 
 void TestUniverse::setBorderMode()
 {
-    QFETCH(int, from);
-    QFETCH(int, to);
+    QFETCH(universe::Mode, from);
+    QFETCH(universe::Mode, to);
 
     Fixture f(from);
     // Live cells on every side of the frame (possible only while cyclic) and inside.
@@ -259,9 +264,9 @@ void TestUniverse::setBorderMode()
     for (int x = 0; x <= 180; ++x)
         for (int y = 0; y <= 180; ++y)
             if (onFrame(x, y)) {
-                if (from != 0)
+                if (from == universe::Mode::Open)
                     shownBefore.append(QPoint(x, y));
-                if (to != 0)
+                if (to == universe::Mode::Open)
                     shownAfter.append(QPoint(x, y));
             }
     const universe::Changes changes = f.picture.take();
@@ -275,16 +280,16 @@ void TestUniverse::setBorderMode()
 
 void TestUniverse::clearInterior_data()
 {
-    QTest::addColumn<int>("orlo");
-    QTest::addRow("cyclic") << 0;
-    QTest::addRow("open") << 1;
+    QTest::addColumn<universe::Mode>("mode");
+    QTest::addRow("cyclic") << universe::Mode::Cyclic;
+    QTest::addRow("open") << universe::Mode::Open;
 }
 
 void TestUniverse::clearInterior()
 {
-    QFETCH(int, orlo);
+    QFETCH(universe::Mode, mode);
 
-    Fixture f(orlo);
+    Fixture f(mode);
     f.set({{0, 0}, {1, 1}, {90, 90}, {179, 179}, {180, 3}});
     f.u.CountCells();
     f.u.NextGeneration();
@@ -307,16 +312,16 @@ void TestUniverse::clearInterior()
 // cells that flipped recorded.
 void TestUniverse::setCells_data()
 {
-    QTest::addColumn<int>("orlo");
-    QTest::addRow("cyclic") << 0;
-    QTest::addRow("open") << 1;
+    QTest::addColumn<universe::Mode>("mode");
+    QTest::addRow("cyclic") << universe::Mode::Cyclic;
+    QTest::addRow("open") << universe::Mode::Open;
 }
 
 void TestUniverse::setCells()
 {
-    QFETCH(int, orlo);
+    QFETCH(universe::Mode, mode);
 
-    Fixture f(orlo);
+    Fixture f(mode);
     f.set({{1, 1}, {90, 90}, {180, 90}, {179, 179}});
     f.u.CountCells();
     f.u.setGenerations(9);
@@ -329,7 +334,7 @@ void TestUniverse::setCells()
         for (int y = 0; y <= 180; ++y)
             if ((x * 7 + y * 3) % 5 == 0) {
                 cells.set(x, y, true);
-                if (orlo == 0 || !onFrame(x, y))
+                if (mode == universe::Mode::Cyclic || !onFrame(x, y))
                     expected.append(QPoint(x, y));
             }
     cells.w[2][40] |= std::uint64_t(1) << 60;  // row 188
@@ -345,41 +350,41 @@ void TestUniverse::setCells()
 // Each row: a universe, then the live cells after each of its generations.
 void TestUniverse::generations_data()
 {
-    QTest::addColumn<int>("orlo");
+    QTest::addColumn<universe::Mode>("mode");
     QTest::addColumn<Cells>("start");
     QTest::addColumn<QList<Cells>>("expected");
 
-    QTest::newRow("empty cyclic") << 0 << Cells{} << QList<Cells>{{}, {}};
-    QTest::newRow("empty open") << 1 << Cells{} << QList<Cells>{{}};
-    QTest::newRow("single cell dies") << 0 << Cells{{50, 50}} << QList<Cells>{{}};
-    QTest::newRow("blinker") << 0 << Cells{{10, 10}, {11, 10}, {12, 10}}
+    QTest::newRow("empty cyclic") << universe::Mode::Cyclic << Cells{} << QList<Cells>{{}, {}};
+    QTest::newRow("empty open") << universe::Mode::Open << Cells{} << QList<Cells>{{}};
+    QTest::newRow("single cell dies") << universe::Mode::Cyclic << Cells{{50, 50}} << QList<Cells>{{}};
+    QTest::newRow("blinker") << universe::Mode::Cyclic << Cells{{10, 10}, {11, 10}, {12, 10}}
                              << QList<Cells>{{{11, 9}, {11, 10}, {11, 11}}, {{10, 10}, {11, 10}, {12, 10}}};
-    QTest::newRow("blinker open") << 1 << Cells{{10, 10}, {11, 10}, {12, 10}}
+    QTest::newRow("blinker open") << universe::Mode::Open << Cells{{10, 10}, {11, 10}, {12, 10}}
                                   << QList<Cells>{{{11, 9}, {11, 10}, {11, 11}}};
     QTest::newRow("blinker across the torus")
-        << 0 << Cells{{179, 50}, {180, 50}, {0, 50}}
+        << universe::Mode::Cyclic << Cells{{179, 50}, {180, 50}, {0, 50}}
         << QList<Cells>{{{180, 49}, {180, 50}, {180, 51}}, {{179, 50}, {180, 50}, {0, 50}}};
     QTest::newRow("vertical blinker across the torus")
-        << 0 << Cells{{60, 180}, {60, 0}, {60, 1}}
+        << universe::Mode::Cyclic << Cells{{60, 180}, {60, 0}, {60, 1}}
         << QList<Cells>{{{59, 0}, {60, 0}, {61, 0}}, {{60, 180}, {60, 0}, {60, 1}}};
-    QTest::newRow("corner block cyclic") << 0 << Cells{{180, 180}, {0, 180}, {180, 0}, {0, 0}}
+    QTest::newRow("corner block cyclic") << universe::Mode::Cyclic << Cells{{180, 180}, {0, 180}, {180, 0}, {0, 0}}
                                          << QList<Cells>{{{180, 180}, {0, 180}, {180, 0}, {0, 0}},
                                                          {{180, 180}, {0, 180}, {180, 0}, {0, 0}}};
     QTest::newRow("block beside the open frame")
-        << 1 << Cells{{1, 1}, {2, 1}, {1, 2}, {2, 2}}
+        << universe::Mode::Open << Cells{{1, 1}, {2, 1}, {1, 2}, {2, 2}}
         << QList<Cells>{{{1, 1}, {2, 1}, {1, 2}, {2, 2}}, {{1, 1}, {2, 1}, {1, 2}, {2, 2}}};
     QTest::newRow("block beside the far open frame")
-        << 1 << Cells{{178, 178}, {179, 178}, {178, 179}, {179, 179}}
+        << universe::Mode::Open << Cells{{178, 178}, {179, 178}, {178, 179}, {179, 179}}
         << QList<Cells>{{{178, 178}, {179, 178}, {178, 179}, {179, 179}}};
-    QTest::newRow("blinker in open row 1") << 1 << Cells{{5, 1}, {6, 1}, {7, 1}}
+    QTest::newRow("blinker in open row 1") << universe::Mode::Open << Cells{{5, 1}, {6, 1}, {7, 1}}
                                            << QList<Cells>{{{6, 1}, {6, 2}}, {}};
-    QTest::newRow("blinker in open column 179") << 1 << Cells{{179, 5}, {179, 6}, {179, 7}}
+    QTest::newRow("blinker in open column 179") << universe::Mode::Open << Cells{{179, 5}, {179, 6}, {179, 7}}
                                                 << QList<Cells>{{{178, 6}, {179, 6}}, {}};
     // The same blinker in the cyclic universe reaches across row 0 to row 180.
-    QTest::newRow("blinker in cyclic row 1") << 0 << Cells{{5, 1}, {6, 1}, {7, 1}}
+    QTest::newRow("blinker in cyclic row 1") << universe::Mode::Cyclic << Cells{{5, 1}, {6, 1}, {7, 1}}
                                              << QList<Cells>{{{6, 0}, {6, 1}, {6, 2}}};
     QTest::newRow("glider over the corner")
-        << 0 << Cells{{179, 178}, {180, 179}, {178, 180}, {179, 180}, {180, 180}}
+        << universe::Mode::Cyclic << Cells{{179, 178}, {180, 179}, {178, 180}, {179, 180}, {180, 180}}
         << QList<Cells>{{{178, 179}, {180, 179}, {179, 180}, {180, 180}, {179, 0}},
                         {{180, 179}, {178, 180}, {180, 180}, {179, 0}, {180, 0}},
                         {{179, 179}, {180, 180}, {0, 180}, {179, 0}, {180, 0}},
@@ -388,11 +393,11 @@ void TestUniverse::generations_data()
 
 void TestUniverse::generations()
 {
-    QFETCH(int, orlo);
+    QFETCH(universe::Mode, mode);
     QFETCH(Cells, start);
     QFETCH(QList<Cells>, expected);
 
-    Fixture f(orlo);
+    Fixture f(mode);
     f.set(start);
     f.u.CountCells();
     QCOMPARE(f.u.liveCount(), int(start.size()));
@@ -436,7 +441,7 @@ void TestUniverse::stillLifeAfterSwitch()
     f.u.NextGeneration();
     f.u.NextGeneration();
     checkMirrors(f, start);
-    f.u.SetBorderMode(1);
+    f.u.SetBorderMode(universe::Mode::Open);
     f.u.CountCells();
     f.u.NextGeneration();
     checkMirrors(f, afterSwitch);
@@ -468,7 +473,7 @@ void TestUniverse::blinkerCountsDownAndUp()
 // and which of them, must not matter beyond the rule.
 void TestUniverse::neighbourCount_data()
 {
-    QTest::addColumn<int>("orlo");
+    QTest::addColumn<universe::Mode>("mode");
     QTest::addColumn<QPoint>("centre");
     QTest::addColumn<bool>("alive");
     QTest::addColumn<int>("n");
@@ -476,14 +481,14 @@ void TestUniverse::neighbourCount_data()
     QTest::addColumn<bool>("liveAfter");
 
     const struct {
-        int orlo;
+        universe::Mode mode;
         QPoint centre;
         const char *where;
-    } places[] = {{0, {90, 90}, "middle"},
-                  {0, {0, 0}, "torus corner"},
-                  {0, {180, 97}, "torus right edge"},
-                  {1, {90, 90}, "open middle"},
-                  {1, {2, 178}, "open near frame"}};
+    } places[] = {{universe::Mode::Cyclic, {90, 90}, "middle"},
+                  {universe::Mode::Cyclic, {0, 0}, "torus corner"},
+                  {universe::Mode::Cyclic, {180, 97}, "torus right edge"},
+                  {universe::Mode::Open, {90, 90}, "open middle"},
+                  {universe::Mode::Open, {2, 178}, "open near frame"}};
     for (const auto &place : places)
         for (bool alive : {false, true})
             for (int n = 0; n <= 8; ++n)
@@ -493,13 +498,13 @@ void TestUniverse::neighbourCount_data()
                     const bool liveAfter = reference::livesOn(alive, n);
                     QTest::addRow("%s %s n=%d arrangement %d", place.where, alive ? "live" : "dead", n,
                                   arrangement)
-                        << place.orlo << place.centre << alive << n << arrangement << liveAfter;
+                        << place.mode << place.centre << alive << n << arrangement << liveAfter;
                 }
 }
 
 void TestUniverse::neighbourCount()
 {
-    QFETCH(int, orlo);
+    QFETCH(universe::Mode, mode);
     QFETCH(QPoint, centre);
     QFETCH(bool, alive);
     QFETCH(int, n);
@@ -515,7 +520,7 @@ void TestUniverse::neighbourCount()
     if (alive)
         cells.append(centre);
 
-    Fixture f(orlo);
+    Fixture f(mode);
     f.set(cells);
     f.u.CountCells();
     f.u.NextGeneration();
@@ -540,7 +545,7 @@ void TestUniverse::countCells()
     QVERIFY(!f.u.hasChanges());
 
     // Killing the frame by the open universe leaves the old number until the recount.
-    f.u.SetBorderMode(1);
+    f.u.SetBorderMode(universe::Mode::Open);
     QCOMPARE(f.u.liveCount(), 4);
     f.u.CountCells();
     QCOMPARE(f.u.liveCount(), 1);
@@ -603,18 +608,18 @@ void TestUniverse::stopTest()
 // allows after "Stop".
 void TestUniverse::againstReference_data()
 {
-    QTest::addColumn<int>("orlo");
+    QTest::addColumn<universe::Mode>("mode");
     QTest::addColumn<unsigned>("seed");
     QTest::addColumn<bool>("edits");
-    QTest::addRow("cyclic") << 0 << 1u << false;
-    QTest::addRow("open") << 1 << 2u << false;
-    QTest::addRow("cyclic with edits") << 0 << 3u << true;
-    QTest::addRow("open with edits") << 1 << 4u << true;
+    QTest::addRow("cyclic") << universe::Mode::Cyclic << 1u << false;
+    QTest::addRow("open") << universe::Mode::Open << 2u << false;
+    QTest::addRow("cyclic with edits") << universe::Mode::Cyclic << 3u << true;
+    QTest::addRow("open with edits") << universe::Mode::Open << 4u << true;
 }
 
 void TestUniverse::againstReference()
 {
-    QFETCH(int, orlo);
+    QFETCH(universe::Mode, mode);
     QFETCH(unsigned, seed);
     QFETCH(bool, edits);
 
@@ -647,7 +652,7 @@ void TestUniverse::againstReference()
     };
 
     both([](auto &u) { u.InitUniverse(); });
-    both([&](auto &u) { u.SetBorderMode(orlo); });
+    both([&](auto &u) { u.SetBorderMode(mode); });
     std::bernoulli_distribution live(0.35);
     for (int x = 0; x <= 180; ++x)
         for (int y = 0; y <= 180; ++y)
@@ -668,7 +673,8 @@ void TestUniverse::againstReference()
                     both([&](auto &u) { u.CopiaEspanso(i % 3 == 1, x, y); });
             }
             if (g % 291 == 0)
-                both([&](auto &u) { u.SetBorderMode(1 - u.Orlo()); });
+                both([&](auto &u) { u.SetBorderMode(u.Orlo() == universe::Mode::Open ? universe::Mode::Cyclic
+                                                                                 : universe::Mode::Open); });
             if (g % 194 == 0)
                 both([](auto &u) { u.CountCells(); });
             picture.take();

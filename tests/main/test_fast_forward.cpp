@@ -76,11 +76,11 @@ Cells operator+(Cells a, const Cells &b)
 // until the pattern comes back to a state it had.
 class ReferenceEvolution {
 public:
-    ReferenceEvolution(const Cells &cells, int orlo, int atMost) : orlo_(orlo)
+    ReferenceEvolution(const Cells &cells, universe::Mode mode, int atMost) : mode_(mode)
     {
         reference::Cells now;
         for (auto [x, y] : cells)
-            if (orlo == 0 || !universe::onFrame(x, y))
+            if (mode == universe::Mode::Cyclic || !universe::onFrame(x, y))
                 now.insert({x, y});
         std::unordered_map<std::size_t, std::vector<int>> seen;  // a state's hash: the generations it came in
         for (int g = 0; g <= atMost; ++g) {
@@ -110,7 +110,7 @@ public:
 private:
     reference::Cells next(const reference::Cells &live) const
     {
-        if (orlo_ == 0)
+        if (mode_ == universe::Mode::Cyclic)
             return reference::nextGeneration(live, universe::Side);
         reference::Cells inside;
         for (const reference::Cell &cell : reference::nextGeneration(live))
@@ -126,7 +126,7 @@ private:
         return hash;
     }
 
-    int orlo_;
+    universe::Mode mode_;
     std::vector<std::vector<reference::Cell>> states_;  // from generation 0
     int cycleStart_ = -1;                               // the first state that comes again
 };
@@ -159,16 +159,16 @@ private:
         key(Qt::Key_Plus, Qt::ShiftModifier);
         QVERIFY(window->pace().fastForward());
     }
-    void setUp(int orlo, const Cells &cells)
+    void setUp(universe::Mode mode, const Cells &cells)
     {
-        if (orlo)
+        if (mode == universe::Mode::Open)
             ui().clickOption(1);
         for (auto [x, y] : cells)
             window->CopiaEspanso(true, x, y);
     }
     // The window's universe and its markers against the reference's state
     // after the generations the run counted.
-    void compare(const ReferenceEvolution &reference, int orlo)
+    void compare(const ReferenceEvolution &reference, universe::Mode mode)
     {
         const std::vector<reference::Cell> &state = reference.after(window->universe().generations());
         QCOMPARE(ui().text("Cellule").toInt(), int(state.size()));
@@ -177,7 +177,7 @@ private:
                 const bool live = std::binary_search(state.begin(), state.end(), reference::Cell{x, y});
                 if (window->universe().Grid(x, y) != live)
                     QFAIL(qPrintable(QStringLiteral("cell (%1, %2)").arg(x).arg(y)));
-                const bool shown = live || (orlo && universe::onFrame(x, y));
+                const bool shown = live || (mode == universe::Mode::Open && universe::onFrame(x, y));
                 if (ui().markerShown(x, y) != shown)
                     QFAIL(qPrintable(QStringLiteral("marker (%1, %2)").arg(x).arg(y)));
             }
@@ -221,23 +221,23 @@ private slots:
     void endedRun_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<int>("orlo");
-        QTest::newRow("Stop, cyclic") << "Stop" << 0;
-        QTest::newRow("Stop, open") << "Stop" << 1;
-        QTest::newRow("Escape, cyclic") << "Escape" << 0;
-        QTest::newRow("close request, open") << "close" << 1;
+        QTest::addColumn<universe::Mode>("mode");
+        QTest::newRow("Stop, cyclic") << "Stop" << universe::Mode::Cyclic;
+        QTest::newRow("Stop, open") << "Stop" << universe::Mode::Open;
+        QTest::newRow("Escape, cyclic") << "Escape" << universe::Mode::Cyclic;
+        QTest::newRow("close request, open") << "close" << universe::Mode::Open;
     }
     void endedRun()
     {
         QFETCH(QString, how);
-        QFETCH(int, orlo);
+        QFETCH(universe::Mode, mode);
         // The cyclic universe goes round a cycle of 3 x 4 x 181 generations.
         // In the open one the frame turns the gliders into debris, and a
         // soup with them settles in a few thousand generations.
-        const Cells cells = orlo ? gliders() + soup(7) : gliders() + pulsar();
-        const ReferenceEvolution reference(cells, orlo, 20'000);
+        const Cells cells = mode == universe::Mode::Open ? gliders() + soup(7) : gliders() + pulsar();
+        const ReferenceEvolution reference(cells, mode, 20'000);
         QVERIFY(reference.cycles());
-        setUp(orlo, cells);
+        setUp(mode, cells);
         const QList<QPoint> before = ui().liveCells();
         toFastForward();
 
@@ -273,7 +273,7 @@ private slots:
         // begins and as it ends.
         QVERIFY2(paints->paints <= frames + 2, qPrintable(QStringLiteral("%1 paints, %2 frames").arg(paints->paints).arg(frames)));
         QCOMPARE(window->universe().generations(), generations);
-        compare(reference, orlo);
+        compare(reference, mode);
         if (how == "close")
             return;  // the program has been told to end
         // The run over, the universe is painted as it changes again.
@@ -337,9 +337,9 @@ private slots:
     {
         QFETCH(bool, fastForward);
         const Cells cells = gliders() + pulsar();
-        const ReferenceEvolution reference(cells, 0, 20'000);
+        const ReferenceEvolution reference(cells, universe::Mode::Cyclic, 20'000);
         QVERIFY(reference.cycles());
-        setUp(0, cells);
+        setUp(universe::Mode::Cyclic, cells);
         std::vector<std::pair<std::int64_t, int>> heard;
         window->setGenerationObserver([&](std::int64_t g, int live) { heard.emplace_back(g, live); });
         if (fastForward)

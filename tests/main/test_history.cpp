@@ -18,7 +18,7 @@ namespace {
 // and the counters' texts.
 struct Snapshot {
     QList<QPoint> cells;
-    int orlo;
+    universe::Mode mode;
     int shownFrameMarkers;
     int selectedOption;  // which of Ciclico and Aperto shows as chosen
     QString cellule;
@@ -40,8 +40,11 @@ QString describe(const Snapshot &s)
     QStringList cells;
     for (const QPoint &c : s.cells)
         cells << QStringLiteral("%1,%2").arg(c.x()).arg(c.y());
-    return QStringLiteral("cells %1, orlo %2, frame %3, cellule %4, iterazioni %5")
-        .arg(cells.join(' ')).arg(s.orlo).arg(s.shownFrameMarkers).arg(s.cellule, s.iterazioni);
+    return QStringLiteral("cells %1, mode %2, frame %3, cellule %4, iterazioni %5")
+        .arg(cells.join(' '))
+        .arg(s.mode == universe::Mode::Open ? "open" : "cyclic")
+        .arg(s.shownFrameMarkers)
+        .arg(s.cellule, s.iterazioni);
 }
 
 QString commandStates(const MainWindowDriver &ui)

@@ -147,7 +147,7 @@ private slots:
             cells.set(x, y, true);
         for (int x = 120; x < 130; ++x)
             cells.set(x, 30, true);
-        command.start(cells, 0);
+        command.start(cells, universe::Mode::Cyclic);
         QString seen;
         // After the dialog's own timer, which started first.
         QTimer after;

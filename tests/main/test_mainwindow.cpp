@@ -127,7 +127,7 @@ private slots:
     {
         QVERIFY(ui().option(0)->isChecked());
         QVERIFY(!ui().option(1)->isChecked());
-        QCOMPARE(window->Orlo(), 0);
+        QCOMPARE(window->Orlo(), universe::Mode::Cyclic);
         QCOMPARE(window->Color(), universe::rgb(0, 0, 255));
         for (int k = 1; k <= universe::MarkerCount; ++k)
             QVERIFY(!window->markerVisible(k));
@@ -188,7 +188,7 @@ private slots:
         for (auto [x, y] : {std::pair{0, 5}, {180, 90}, {90, 0}, {7, 180}, {0, 0}, {50, 50}})
             window->CopiaEspanso(true, x, y);
         ui().clickOption(1);
-        QCOMPARE(window->Orlo(), 1);
+        QCOMPARE(window->Orlo(), universe::Mode::Open);
         QImage picture = ui().surface()->picture();
         for (int i = 0; i <= 180; ++i) {
             for (auto [x, y] : {std::pair{0, i}, {180, i}, {i, 0}, {i, 180}}) {
@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(ui().text("Cellule"), QStringLiteral("0"));
 
         ui().clickOption(0);
-        QCOMPARE(window->Orlo(), 0);
+        QCOMPARE(window->Orlo(), universe::Mode::Cyclic);
         picture = ui().surface()->picture();
         for (int i = 0; i <= 180; ++i)
             for (auto [x, y] : {std::pair{0, i}, {180, i}, {i, 0}, {i, 180}}) {

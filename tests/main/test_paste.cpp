@@ -29,10 +29,10 @@ private:
     QString title() const { return window->windowTitle(); }
 
     // Config, the universe's mode, the glider on the clipboard.
-    void prepare(int orlo)
+    void prepare(universe::Mode mode)
     {
         ui().click("Configura");
-        if (orlo)
+        if (mode == universe::Mode::Open)
             ui().clickOption(1);
         QApplication::clipboard()->setText(Glider);
     }
@@ -51,55 +51,59 @@ private slots:
 
     void placing_data()
     {
-        QTest::addColumn<int>("orlo");
+        QTest::addColumn<universe::Mode>("mode");
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<QStringList>("turns");
         QTest::addColumn<QString>("place");  // "click", or the key
         QTest::addColumn<Cells>("cells");
         const QPoint at(10, 20);
-        QTest::newRow("as it is") << 0 << at << QStringList() << "click"
+        QTest::newRow("as it is") << universe::Mode::Cyclic << at << QStringList() << "click"
                                   << Cells{{11, 20}, {12, 21}, {10, 22}, {11, 22}, {12, 22}};
-        QTest::newRow("X flips left to right") << 0 << at << QStringList{"X"} << "click"
+        QTest::newRow("X flips left to right") << universe::Mode::Cyclic << at << QStringList{"X"} << "click"
                                                << Cells{{11, 20}, {10, 21}, {12, 22}, {11, 22}, {10, 22}};
-        QTest::newRow("Y flips top to bottom") << 0 << at << QStringList{"Y"} << "click"
+        QTest::newRow("Y flips top to bottom") << universe::Mode::Cyclic << at << QStringList{"Y"} << "click"
                                                << Cells{{11, 22}, {12, 21}, {10, 20}, {11, 20}, {12, 20}};
-        QTest::newRow("> turns clockwise") << 0 << at << QStringList{">"} << "click"
+        QTest::newRow("> turns clockwise") << universe::Mode::Cyclic << at << QStringList{">"} << "click"
                                            << Cells{{12, 21}, {11, 22}, {10, 20}, {10, 21}, {10, 22}};
-        QTest::newRow(". turns clockwise") << 0 << at << QStringList{"."} << "click"
+        QTest::newRow(". turns clockwise") << universe::Mode::Cyclic << at << QStringList{"."} << "click"
                                            << Cells{{12, 21}, {11, 22}, {10, 20}, {10, 21}, {10, 22}};
-        QTest::newRow("< turns anticlockwise") << 0 << at << QStringList{"<"} << "click"
+        QTest::newRow("< turns anticlockwise") << universe::Mode::Cyclic << at << QStringList{"<"} << "click"
                                                << Cells{{10, 21}, {11, 20}, {12, 22}, {12, 21}, {12, 20}};
-        QTest::newRow(", turns anticlockwise") << 0 << at << QStringList{","} << "click"
+        QTest::newRow(", turns anticlockwise") << universe::Mode::Cyclic << at << QStringList{","} << "click"
                                                << Cells{{10, 21}, {11, 20}, {12, 22}, {12, 21}, {12, 20}};
-        QTest::newRow("a turn and back") << 0 << at << QStringList{">", "<"} << "click"
+        QTest::newRow("a turn and back") << universe::Mode::Cyclic << at << QStringList{">", "<"} << "click"
                                          << Cells{{11, 20}, {12, 21}, {10, 22}, {11, 22}, {12, 22}};
         QTest::newRow("cyclic, across the bottom edge")
-            << 0 << QPoint(10, 179) << QStringList() << "click" << Cells{{11, 179}, {12, 180}, {10, 0}, {11, 0}, {12, 0}};
+            << universe::Mode::Cyclic << QPoint(10, 179) << QStringList() << "click"
+            << Cells{{11, 179}, {12, 180}, {10, 0}, {11, 0}, {12, 0}};
         QTest::newRow("cyclic, across the corner")
-            << 0 << QPoint(179, 179) << QStringList() << "click" << Cells{{180, 179}, {0, 180}, {179, 0}, {180, 0}, {0, 0}};
+            << universe::Mode::Cyclic << QPoint(179, 179) << QStringList() << "click"
+            << Cells{{180, 179}, {0, 180}, {179, 0}, {180, 0}, {0, 0}};
         QTest::newRow("cyclic, turned across the corner")
-            << 0 << QPoint(179, 179) << QStringList{"<"} << "click"
+            << universe::Mode::Cyclic << QPoint(179, 179) << QStringList{"<"} << "click"
             << Cells{{179, 180}, {180, 179}, {0, 0}, {0, 180}, {0, 179}};
-        QTest::newRow("open, at the bottom edge") << 1 << QPoint(10, 178) << QStringList() << "click"
+        QTest::newRow("open, at the bottom edge") << universe::Mode::Open << QPoint(10, 178) << QStringList() << "click"
                                                   << Cells{{11, 178}, {12, 179}};
-        QTest::newRow("open, at the corner") << 1 << QPoint(178, 178) << QStringList() << "click" << Cells{{179, 178}};
-        QTest::newRow("open, flipped at the corner") << 1 << QPoint(178, 178) << QStringList{"X"} << "click"
-                                                     << Cells{{179, 178}, {178, 179}};
-        QTest::newRow("keyboard, Space") << 0 << QPoint(95, 88) << QStringList() << "Space"
+        QTest::newRow("open, at the corner")
+            << universe::Mode::Open << QPoint(178, 178) << QStringList() << "click" << Cells{{179, 178}};
+        QTest::newRow("open, flipped at the corner")
+            << universe::Mode::Open << QPoint(178, 178) << QStringList{"X"} << "click" << Cells{{179, 178}, {178, 179}};
+        QTest::newRow("keyboard, Space") << universe::Mode::Cyclic << QPoint(95, 88) << QStringList() << "Space"
                                          << Cells{{96, 88}, {97, 89}, {95, 90}, {96, 90}, {97, 90}};
-        QTest::newRow("keyboard, Return, turned") << 0 << QPoint(95, 88) << QStringList{">"} << "Return"
-                                                  << Cells{{97, 89}, {96, 90}, {95, 88}, {95, 89}, {95, 90}};
-        QTest::newRow("keyboard, open corner") << 1 << QPoint(178, 178) << QStringList() << "Space"
+        QTest::newRow("keyboard, Return, turned")
+            << universe::Mode::Cyclic << QPoint(95, 88) << QStringList{">"} << "Return"
+            << Cells{{97, 89}, {96, 90}, {95, 88}, {95, 89}, {95, 90}};
+        QTest::newRow("keyboard, open corner") << universe::Mode::Open << QPoint(178, 178) << QStringList() << "Space"
                                                << Cells{{179, 178}};
     }
     void placing()
     {
-        QFETCH(int, orlo);
+        QFETCH(universe::Mode, mode);
         QFETCH(QPoint, at);
         QFETCH(QStringList, turns);
         QFETCH(QString, place);
         QFETCH(Cells, cells);
-        prepare(orlo);
+        prepare(mode);
         const QString states = ui().commandStates();
         const bool byMouse = place == "click";
         // The preview starts elsewhere and follows the pointer or the cursor there.
@@ -123,7 +127,7 @@ private slots:
         // One step of the history, and presses toggle cells again.
         QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(ui().liveCells().isEmpty());
-        QCOMPARE(window->universe().Orlo(), orlo);
+        QCOMPARE(window->universe().Orlo(), mode);
         ui().pressCell(40, 40);
         QCOMPARE(ui().liveCells(), (Cells{{40, 40}}));
     }
@@ -146,7 +150,7 @@ private slots:
         QFETCH(int, presses);
         QFETCH(QString, shown);
         QFETCH(Cells, cells);
-        prepare(0);
+        prepare(universe::Mode::Cyclic);
         for (const QPoint c : {QPoint(10, 20), QPoint(11, 20), QPoint(13, 20)})
             ui().pressCell(c.x(), c.y());
         const Cells before = ui().liveCells();
@@ -166,7 +170,7 @@ private slots:
 
     void xorOnItselfLeavesNothing()
     {
-        prepare(0);
+        prepare(universe::Mode::Cyclic);
         ui().pointAt(QPoint(30, 30));
         ui().key("Ctrl+Shift+V");
         ui().pressCell(30, 30);
@@ -190,7 +194,7 @@ private slots:
     void cancelling()
     {
         QFETCH(QString, how);
-        prepare(0);
+        prepare(universe::Mode::Cyclic);
         ui().pressCell(11, 20);
         const QString states = ui().commandStates();
         ui().pointAt(QPoint(10, 20));
@@ -217,7 +221,7 @@ private slots:
     // The pace keys keep working while the preview shows, and the title shows both.
     void paceAndPreviewShareTheTitle()
     {
-        prepare(0);
+        prepare(universe::Mode::Cyclic);
         ui().key("Ctrl+Shift+V");
         ui().key("-");
         QCOMPARE(title(), QStringLiteral("Ondrel \u2013 paste (or) \u2013 1000 generations/s"));
@@ -231,7 +235,7 @@ private slots:
     // universe around it looks as before; it goes with the paste.
     void previewKeepsTheCellsReadable()
     {
-        prepare(0);
+        prepare(universe::Mode::Cyclic);
         ui().pressCell(11, 20);
         const QRgb dead = ui().shownCentre({12, 21}), live = ui().shownCentre({11, 20});
         ui().pointAt(QPoint(10, 20));
@@ -252,7 +256,7 @@ private slots:
 
     void refusedTextChangesNothing()
     {
-        prepare(0);
+        prepare(universe::Mode::Cyclic);
         ui().pressCell(5, 5);
         QApplication::clipboard()->setText("x = 3, y = 1, rule = B36/S23\n3o!");
         ui().key("Ctrl+Shift+V");

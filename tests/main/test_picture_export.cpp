@@ -32,7 +32,7 @@ QString differences(const QImage &image, const universe::Universe &u, QColor bac
     for (int x = 0; x <= universe::Last; ++x)
         for (int y = 0; y <= universe::Last; ++y) {
             const QRgb expected = u.Grid(x, y)                         ? live
-                : u.Orlo() == 1 && universe::onFrame(x, y) ? frame
+                : u.Orlo() == universe::Mode::Open && universe::onFrame(x, y) ? frame
                                                            : background.rgb();
             for (int px = 0; px < 3; ++px)
                 for (int py = 0; py < 3; ++py)

@@ -33,7 +33,7 @@ const Cells AroundEdge{{1, 5}, {1, 6}, {2, 7}, {4, 8}, {3, 9}, {5, 5}, {2, 4}, {
 
 // What a command does to the cells inside, as the user is told: the flips
 // mirror the square, a clockwise turn takes (L + i, T + j) to (L + S - 1 - j, T + i).
-Cells expected(const Cells &before, const Rect &r, const QString &command, int orlo)
+Cells expected(const Cells &before, const Rect &r, const QString &command, universe::Mode mode)
 {
     Cells out;
     const int s = r.right() - r.left() + 1;
@@ -57,7 +57,7 @@ Cells expected(const Cells &before, const Rect &r, const QString &command, int o
     }
     Cells kept;
     for (const QPoint &c : out)
-        if (!(orlo && (c.x() == 0 || c.y() == 0 || c.x() == 180 || c.y() == 180)))
+        if (!(mode == universe::Mode::Open && (c.x() == 0 || c.y() == 0 || c.x() == 180 || c.y() == 180)))
             kept << c;
     return ToolsDriver::sorted(kept);
 }
@@ -74,10 +74,10 @@ private:
     ToolsDriver ui() const { return {{*window}}; }
     QString title() const { return window->windowTitle(); }
 
-    void draw(int orlo, const Cells &cells)
+    void draw(universe::Mode mode, const Cells &cells)
     {
         ui().click("Configura");
-        if (orlo)
+        if (mode == universe::Mode::Open)
             ui().clickOption(1);
         for (const QPoint &c : cells)
             ui().pressCell(c.x(), c.y());
@@ -111,66 +111,71 @@ private slots:
 
     void commands_data()
     {
-        QTest::addColumn<int>("orlo");
+        QTest::addColumn<universe::Mode>("mode");
         QTest::addColumn<Rect>("rect");
         QTest::addColumn<Cells>("before");
         QTest::addColumn<QString>("command");
         for (const QString command : {"Del", "Shift+Del", "Ctrl+X", "X", "Y", ">", "<"}) {
-            QTest::addRow("%s, in the middle", qPrintable(command)) << 0 << Middle << AroundMiddle << command;
-            QTest::addRow("%s, at the cyclic edge", qPrintable(command)) << 0 << Edge << AroundEdge << command;
-            QTest::addRow("%s, on the open frame", qPrintable(command)) << 1 << Edge << AroundEdge << command;
+            QTest::addRow("%s, in the middle", qPrintable(command))
+                << universe::Mode::Cyclic << Middle << AroundMiddle << command;
+            QTest::addRow("%s, at the cyclic edge", qPrintable(command))
+                << universe::Mode::Cyclic << Edge << AroundEdge << command;
+            QTest::addRow("%s, on the open frame", qPrintable(command))
+                << universe::Mode::Open << Edge << AroundEdge << command;
         }
     }
     void commands()
     {
-        QFETCH(int, orlo);
+        QFETCH(universe::Mode, mode);
         QFETCH(Rect, rect);
         QFETCH(Cells, before);
         QFETCH(QString, command);
-        draw(orlo, before);
+        draw(mode, before);
         const Cells drawn = ui().liveCells();
         const QString states = ui().commandStates();
         dragSelect(rect);
         ui().key(command);
-        QCOMPARE(ui().liveCells(), expected(drawn, rect, command == "Ctrl+X" ? "Del" : command, orlo));
+        QCOMPARE(ui().liveCells(), expected(drawn, rect, command == "Ctrl+X" ? "Del" : command, mode));
         QCOMPARE(ui().commandStates(), states);
         undo();
         QCOMPARE(ui().liveCells(), drawn);
-        QCOMPARE(window->universe().Orlo(), orlo);
+        QCOMPARE(window->universe().Orlo(), mode);
     }
 
     // The copy comes back in place through Ctrl+V: its #CXRLE Pos says where.
     void copyAndCut_data()
     {
-        QTest::addColumn<int>("orlo");
+        QTest::addColumn<universe::Mode>("mode");
         QTest::addColumn<Rect>("rect");
         QTest::addColumn<Cells>("before");
         QTest::addColumn<QString>("command");
         for (const QString command : {"Ctrl+C", "Ctrl+X"}) {
-            QTest::addRow("%s, in the middle", qPrintable(command)) << 0 << Middle << AroundMiddle << command;
-            QTest::addRow("%s, on the open frame", qPrintable(command)) << 1 << Edge << AroundEdge << command;
+            QTest::addRow("%s, in the middle", qPrintable(command))
+                << universe::Mode::Cyclic << Middle << AroundMiddle << command;
+            QTest::addRow("%s, on the open frame", qPrintable(command))
+                << universe::Mode::Open << Edge << AroundEdge << command;
         }
     }
     void copyAndCut()
     {
-        QFETCH(int, orlo);
+        QFETCH(universe::Mode, mode);
         QFETCH(Rect, rect);
         QFETCH(Cells, before);
         QFETCH(QString, command);
-        draw(orlo, before);
+        draw(mode, before);
         const Cells drawn = ui().liveCells();
         dragSelect(rect);
         ui().key(command);
-        QCOMPARE(ui().liveCells(), command == "Ctrl+C" ? drawn : expected(drawn, rect, "Del", orlo));
+        QCOMPARE(ui().liveCells(), command == "Ctrl+C" ? drawn : expected(drawn, rect, "Del", mode));
         QVERIFY2(QApplication::clipboard()->text().startsWith("#CXRLE Pos="), qPrintable(QApplication::clipboard()->text()));
         ui().key("Escape");
         ui().key("Ctrl+V");
-        QCOMPARE(ui().liveCells(), expected(drawn, rect, "Shift+Del", orlo));
+        QCOMPARE(ui().liveCells(), expected(drawn, rect, "Shift+Del", mode));
     }
 
     void copyWithoutSelectionIsTheWholeUniverse()
     {
-        draw(0, AroundMiddle);
+        draw(universe::Mode::Cyclic, AroundMiddle);
         dragSelect(Middle);
         ui().key("Escape");  // the selection goes
         ui().key("Ctrl+C");
@@ -195,7 +200,7 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(Rect, rect);
-        draw(0, AroundMiddle);
+        draw(universe::Mode::Cyclic, AroundMiddle);
         const Cells drawn = ui().liveCells();
         if (how == "click") {
             ui().key("S");
@@ -213,7 +218,7 @@ private slots:
             ui().key("Ctrl+A");
         }
         ui().key("Del");
-        QCOMPARE(ui().liveCells(), expected(drawn, rect, "Del", 0));
+        QCOMPARE(ui().liveCells(), expected(drawn, rect, "Del", universe::Mode::Cyclic));
         // Back in drawing, a press toggles a cell again.
         ui().pressCell(40, 40);
         QVERIFY(ui().live(40, 40));
@@ -223,7 +228,7 @@ private slots:
     // cell's centre shows as before, and Escape takes it away.
     void outlineKeepsTheCentresReadable()
     {
-        draw(0, {{10, 10}, {14, 12}});
+        draw(universe::Mode::Cyclic, {{10, 10}, {14, 12}});
         const QRgb live = ui().shownCentre({10, 10}), dead = ui().shownCentre({11, 10});
         const QRgb edgeBefore = ui().shownPixel(30, 31);
         dragSelect(Middle);
@@ -249,19 +254,19 @@ private slots:
 
     void randomFill_data()
     {
-        QTest::addColumn<int>("orlo");
+        QTest::addColumn<universe::Mode>("mode");
         QTest::addColumn<bool>("selected");
-        QTest::newRow("selection, cyclic") << 0 << true;
-        QTest::newRow("selection on the open frame") << 1 << true;
-        QTest::newRow("whole cyclic universe") << 0 << false;
-        QTest::newRow("whole open universe") << 1 << false;
+        QTest::newRow("selection, cyclic") << universe::Mode::Cyclic << true;
+        QTest::newRow("selection on the open frame") << universe::Mode::Open << true;
+        QTest::newRow("whole cyclic universe") << universe::Mode::Cyclic << false;
+        QTest::newRow("whole open universe") << universe::Mode::Open << false;
     }
     void randomFill()
     {
-        QFETCH(int, orlo);
+        QFETCH(universe::Mode, mode);
         QFETCH(bool, selected);
         const Rect r = selected ? Rect{{0, 30}, {39, 59}} : Rect{{0, 0}, {180, 180}};
-        draw(orlo, {{20, 29}, {40, 40}, {10, 40}});
+        draw(mode, {{20, 29}, {40, 40}, {10, 40}});
         const Cells drawn = ui().liveCells();
         if (selected)
             dragSelect(r);
@@ -274,7 +279,7 @@ private slots:
             QString picture;
             for (int x = 0; x <= 180; ++x)
                 for (int y = 0; y <= 180; ++y) {
-                    const bool frame = orlo && (x == 0 || y == 0 || x == 180 || y == 180);
+                    const bool frame = mode == universe::Mode::Open && (x == 0 || y == 0 || x == 180 || y == 180);
                     if (!r.contains({x, y}) || frame) {
                         QCOMPARE(ui().live(x, y), drawn.contains(QPoint(x, y)));
                         continue;
@@ -296,7 +301,7 @@ private slots:
     // While a run goes, Escape is still "Stop", selection or not.
     void escapeStillStopsARun()
     {
-        draw(0, {{10, 10}, {11, 10}, {12, 10}});
+        draw(universe::Mode::Cyclic, {{10, 10}, {11, 10}, {12, 10}});
         dragSelect(Middle);
         int generations = 0;
         ui().run([&] {

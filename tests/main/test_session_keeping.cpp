@@ -145,33 +145,36 @@ void SessionKeepingTest::keepsNothingBeforeTheFirstStep()
 
 void SessionKeepingTest::restoresTheNewestEndedSession_data()
 {
-    QTest::addColumn<int>("orlo");
+    QTest::addColumn<universe::Mode>("mode");
     QTest::addColumn<qint64>("generations");
     QTest::addColumn<QList<QPoint>>("cells");
-    QTest::newRow("cyclic, on the edges") << 0 << qint64(0) << QList<QPoint>{{0, 0}, {90, 180}, {180, 90}};
-    QTest::newRow("open, a count past 2^32") << 1 << (qint64(1) << 33) + 5 << QList<QPoint>{{1, 1}, {90, 90}, {91, 90}};
+    QTest::newRow("cyclic, on the edges")
+        << universe::Mode::Cyclic << qint64(0) << QList<QPoint>{{0, 0}, {90, 180}, {180, 90}};
+    QTest::newRow("open, a count past 2^32")
+        << universe::Mode::Open << (qint64(1) << 33) + 5 << QList<QPoint>{{1, 1}, {90, 90}, {91, 90}};
 }
 
 void SessionKeepingTest::restoresTheNewestEndedSession()
 {
-    QFETCH(int, orlo);
+    QFETCH(universe::Mode, mode);
     QFETCH(qint64, generations);
     QFETCH(QList<QPoint>, cells);
     QVERIFY(QDir().mkpath(folder_));
-    const State older = stateWith(0, 3, {{20, 20}});
-    const State newest = stateWith(orlo, generations, cells);
+    const State older = stateWith(universe::Mode::Cyclic, 3, {{20, 20}});
+    const State newest = stateWith(mode, generations, cells);
     QVERIFY(writeFile(folder_ + "/2026-01-01_10-00-00_11.rle", sessions::formatSession(older)));
     QVERIFY(writeFile(folder_ + "/2026-01-02_10-00-00_12.rle", sessions::formatSession(newest)));
     // A newer session of a program still running is not the one to restore.
     sessions::SessionWriter running(folder_, "2026-01-03_10-00-00_13.rle", {});
-    running.keep(stateWith(0, 9, {{30, 30}}));
+    running.keep(stateWith(universe::Mode::Cyclic, 9, {{30, 30}}));
     QVERIFY(running.flush(5000));
 
     keep();
     QString said;
     QVERIFY2(keeping_->restoreLast(&said), qPrintable(said));
-    QVERIFY(ui().option(orlo)->isChecked());
-    QVERIFY(!ui().option(1 - orlo)->isChecked());
+    const int chosen = mode == universe::Mode::Open ? 1 : 0;  // Aperto, or Ciclico
+    QVERIFY(ui().option(chosen)->isChecked());
+    QVERIFY(!ui().option(1 - chosen)->isChecked());
     // A count too long for its box is shown short; its tooltip has it exactly.
     const QString count = ui().text("Iterazioni");
     QVERIFY2(count == QString::number(generations) || count == CounterReadOut::compact(generations), qPrintable(count));
@@ -183,7 +186,7 @@ void SessionKeepingTest::restoresTheNewestEndedSession()
     QCOMPARE(ui().liveCells(), cells);
     for (const QPoint &c : cells)
         QVERIFY(ui().markerShown(c.x(), c.y()));
-    QCOMPARE(window_->markerColor(universe::markerIndex(0, 90)) == QColor(Qt::red), orlo == 1);
+    QCOMPARE(window_->markerColor(universe::markerIndex(0, 90)) == QColor(Qt::red), mode == universe::Mode::Open);
     QCOMPARE(ui().commandStates(), AfterLoad);
     // The restored universe is this program's session from now on.
     QTRY_COMPARE(kept(keeping_->path()), shown(newest));
@@ -252,7 +255,7 @@ void SessionKeepingTest::folderAndFilesArePrivate()
 void SessionKeepingTest::keepsTheNewestTwentySessions()
 {
     QVERIFY(QDir().mkpath(folder_));
-    const std::string old = sessions::formatSession(stateWith(0, 1, {{1, 1}}));
+    const std::string old = sessions::formatSession(stateWith(universe::Mode::Cyclic, 1, {{1, 1}}));
     QStringList ended;
     for (int i = 0; i < 25; ++i) {
         const QString name = QStringLiteral("2025-06-%1_08-00-00_%2.rle").arg(i + 1, 2, 10, QChar('0')).arg(100 + i);
@@ -261,7 +264,7 @@ void SessionKeepingTest::keepsTheNewestTwentySessions()
         ended.prepend(name);  // newest first
     }
     sessions::SessionWriter running(folder_, "2024-01-01_00-00-00_99.rle", {});
-    running.keep(stateWith(0, 9, {{30, 30}}));
+    running.keep(stateWith(universe::Mode::Cyclic, 9, {{30, 30}}));
     QVERIFY(running.flush(5000));
 
     keep();

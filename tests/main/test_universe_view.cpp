@@ -61,8 +61,8 @@ private slots:
         QTest::addColumn<Steps>("steps");
         using U = universe::Universe;
         const Step drawn = blinkersAtColumn180;
-        const Step opened = [](U &u) { u.SetBorderMode(1); };
-        const Step closed = [](U &u) { u.SetBorderMode(0); };
+        const Step opened = [](U &u) { u.SetBorderMode(universe::Mode::Open); };
+        const Step closed = [](U &u) { u.SetBorderMode(universe::Mode::Cyclic); };
         const Step oneGeneration = [](U &u) { run(u, 1); };
         const Step threeGenerations = [](U &u) { run(u, 3); };
         const Step manyGenerations = [](U &u) { run(u, 40); };
@@ -86,7 +86,7 @@ private slots:
         QTest::newRow("cleared, cyclic and open") << Steps{setAtOnce, cleared, opened, drawn, cleared};
         QTest::newRow("restored across modes") << Steps{drawn, [](U &u) {
             const universe::Universe::State before = u.state();
-            u.SetBorderMode(1);
+            u.SetBorderMode(universe::Mode::Open);
             run(u, 5);
             u.restore(before);
         }};
@@ -136,7 +136,7 @@ private slots:
         run(u, 1);
         QVERIFY(view.markerVisible(universe::markerIndex(180, 9)));
         QVERIFY(!view.markerVisible(universe::markerIndex(179, 10)));
-        u.SetBorderMode(1);
+        u.SetBorderMode(universe::Mode::Open);
         QCOMPARE(view.markerColor(universe::markerIndex(180, 9)), toColor(universe::FrameColor));
         QVERIFY(view.markerVisible(universe::markerIndex(0, 100)));
     }

@@ -197,7 +197,7 @@ public:
     {
         u_.InitUniverse();
         if (open)
-            u_.SetBorderMode(1);
+            u_.SetBorderMode(universe::Mode::Open);
         for (const Cell &c : start)
             u_.CopiaEspanso(true, c.x, c.y);
     }

@@ -45,7 +45,7 @@ struct Engine {
     Engine() { universe.InitUniverse(); }
     // What a left press on a cell, the "Aperto" option and "Passo" do.
     void press(int x, int y) { document.toggleCell(x, y); }
-    void open() { document.setMode(1); }
+    void open() { document.setMode(universe::Mode::Open); }
     void step()
     {
         history.record(universe.state());
@@ -110,7 +110,7 @@ void TestPatternTransfer::setUp(bool open, const QString &cells)
 {
     if (open) {
         engine_->open();
-        QCOMPARE(engine_->universe.Orlo(), 1);
+        QCOMPARE(engine_->universe.Orlo(), universe::Mode::Open);
     }
     for (const QString &cell : cells.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList xy = cell.split(QLatin1Char(','));
@@ -147,9 +147,9 @@ QString TestPatternTransfer::state() const
         for (int y = 0; y <= universe::Last; ++y)
             if (u.NextGrid(x, y))
                 nextGrid += QStringLiteral("%1,%2 ").arg(x).arg(y);
-    return QStringLiteral("grid %1\nnext %2\nmarkers %3\norlo %4 cellule %5 iterazioni %6 undo %7")
+    return QStringLiteral("grid %1\nnext %2\nmarkers %3\nmode %4 cellule %5 iterazioni %6 undo %7")
         .arg(liveCells(), nextGrid, shownMarkers())
-        .arg(u.Orlo())
+        .arg(u.Orlo() == universe::Mode::Open ? "open" : "cyclic")
         .arg(u.liveCount())
         .arg(u.generations())
         .arg(engine_->history.undoSteps());

@@ -19,10 +19,10 @@ namespace {
 struct Fixture {
     universe::Universe u;
 
-    Fixture(const Cells &cells, int orlo)
+    Fixture(const Cells &cells, universe::Mode mode)
     {
         u.InitUniverse();
-        u.SetBorderMode(orlo);
+        u.SetBorderMode(mode);
         for (const QPoint &p : cells)
             u.CopiaEspanso(true, p.x(), p.y());
     }
@@ -38,7 +38,9 @@ QString firstWrongPixel(const universe::Universe &u, QRgb background, Pixel pixe
     for (int py = 0; py < picture::Size; ++py)
         for (int px = 0; px < picture::Size; ++px) {
             const int x = px / 3, y = py / 3;
-            const QRgb expected = u.Orlo() != 0 && universe::onFrame(x, y) ? Red : u.Grid(x, y) ? Blue : background;
+            const QRgb expected = u.Orlo() == universe::Mode::Open && universe::onFrame(x, y) ? Red
+                                  : u.Grid(x, y)                                              ? Blue
+                                                                                              : background;
             const QRgb got = pixel(px, py) | 0xff000000;
             if (got != expected)
                 return QStringLiteral("pixel %1,%2 of cell %3,%4 is %5, not %6")
@@ -99,28 +101,28 @@ private slots:
 void TestPictures::png_data()
 {
     QTest::addColumn<Cells>("cells");
-    QTest::addColumn<int>("orlo");
+    QTest::addColumn<universe::Mode>("mode");
     QTest::addColumn<QColor>("background");
     const Cells glider{{90, 89}, {91, 90}, {89, 91}, {90, 91}, {91, 91}};
     const Cells corners{{0, 0}, {180, 0}, {0, 180}, {180, 180}, {1, 1}, {179, 179}};
-    QTest::newRow("empty") << Cells{} << 0 << QColor(239, 239, 239);
-    QTest::newRow("glider") << glider << 0 << QColor(239, 239, 239);
-    QTest::newRow("glider open") << glider << 1 << QColor(239, 239, 239);
-    QTest::newRow("corners") << corners << 0 << QColor(255, 255, 224);
-    QTest::newRow("corners open") << corners << 1 << QColor(255, 255, 224);
-    QTest::newRow("soup") << soup() << 0 << QColor(239, 239, 239);
-    QTest::newRow("soup open") << soup() << 1 << QColor(200, 220, 240);
+    QTest::newRow("empty") << Cells{} << universe::Mode::Cyclic << QColor(239, 239, 239);
+    QTest::newRow("glider") << glider << universe::Mode::Cyclic << QColor(239, 239, 239);
+    QTest::newRow("glider open") << glider << universe::Mode::Open << QColor(239, 239, 239);
+    QTest::newRow("corners") << corners << universe::Mode::Cyclic << QColor(255, 255, 224);
+    QTest::newRow("corners open") << corners << universe::Mode::Open << QColor(255, 255, 224);
+    QTest::newRow("soup") << soup() << universe::Mode::Cyclic << QColor(239, 239, 239);
+    QTest::newRow("soup open") << soup() << universe::Mode::Open << QColor(200, 220, 240);
 }
 
 void TestPictures::png()
 {
     QFETCH(Cells, cells);
-    QFETCH(int, orlo);
+    QFETCH(universe::Mode, mode);
     QFETCH(QColor, background);
-    const Fixture f(cells, orlo);
+    const Fixture f(cells, mode);
 
     const std::string file =
-        picture::pngFile(picture::universePicture(f.u.state().cells, orlo, {background, f.u.Color()}));
+        picture::pngFile(picture::universePicture(f.u.state().cells, mode, {background, f.u.Color()}));
     QImage decoded;
     QVERIFY(decoded.loadFromData(reinterpret_cast<const uchar *>(file.data()), int(file.size()), "PNG"));
     QCOMPARE(decoded.size(), QSize(543, 543));
@@ -131,17 +133,17 @@ void TestPictures::png()
 void TestPictures::gif()
 {
     QFETCH(Cells, cells);
-    QFETCH(int, orlo);
+    QFETCH(universe::Mode, mode);
     QFETCH(QColor, background);
-    Fixture f(cells, orlo);
+    Fixture f(cells, mode);
     const int generations = 6;
 
     picture::Animation animation({background, f.u.Color()});
-    Fixture engine(cells, orlo);
-    animation.addFrame(engine.u.state().cells, orlo);
+    Fixture engine(cells, mode);
+    animation.addFrame(engine.u.state().cells, mode);
     for (int g = 0; g < generations; ++g) {
         engine.u.NextGeneration();
-        animation.addFrame(engine.u.state().cells, orlo);
+        animation.addFrame(engine.u.state().cells, mode);
     }
     const auto gif = decodeGif(animation.finish());
     QVERIFY(gif);

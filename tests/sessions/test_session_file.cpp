@@ -60,26 +60,27 @@ pid_t endedProcess()
 
 void TestSessionFile::readsBack_data()
 {
-    QTest::addColumn<int>("orlo");
+    QTest::addColumn<universe::Mode>("mode");
     QTest::addColumn<qint64>("generations");
     QTest::addColumn<QList<QPoint>>("cells");
     QTest::addColumn<QString>("lines");  // the lines before the runs
-    QTest::newRow("empty, cyclic") << 0 << qint64(0) << QList<QPoint>{}
+    QTest::newRow("empty, cyclic") << universe::Mode::Cyclic << qint64(0) << QList<QPoint>{}
                                    << "#CXRLE Gen=0\nx = 0, y = 0, rule = B3/S23:T181,181\n";
-    QTest::newRow("corners, cyclic") << 0 << qint64(7) << QList<QPoint>{{0, 0}, {0, 180}, {180, 0}, {180, 180}}
+    QTest::newRow("corners, cyclic") << universe::Mode::Cyclic << qint64(7)
+                                     << QList<QPoint>{{0, 0}, {0, 180}, {180, 0}, {180, 180}}
                                      << "#CXRLE Pos=-90,-90 Gen=7\nx = 181, y = 181, rule = B3/S23:T181,181\n";
     QTest::newRow("glider, open, a count of days")
-        << 1 << qint64(9000000000000) << QList<QPoint>{{2, 1}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}
+        << universe::Mode::Open << qint64(9000000000000) << QList<QPoint>{{2, 1}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}
         << "#CXRLE Pos=-89,-89 Gen=9000000000000\nx = 3, y = 3, rule = B3/S23:P179,179\n";
 }
 
 void TestSessionFile::readsBack()
 {
-    QFETCH(int, orlo);
+    QFETCH(universe::Mode, mode);
     QFETCH(qint64, generations);
     QFETCH(QList<QPoint>, cells);
     QFETCH(QString, lines);
-    const State state = stateWith(orlo, generations, cells);
+    const State state = stateWith(mode, generations, cells);
     const std::string text = sessions::formatSession(state);
     QVERIFY2(QString::fromStdString(text).startsWith(lines), text.c_str());
 
@@ -97,31 +98,31 @@ void TestSessionFile::readsBack()
 void TestSessionFile::readerGivesGridAndGeneration_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<int>("grid");         // pattern::Grid
+    QTest::addColumn<std::optional<universe::Mode>>("mode");  // none: no bounded grid
     QTest::addColumn<qint64>("generation");  // -1: none
-    QTest::newRow("plain RLE") << QByteArray("x = 1, y = 1\no!\n") << int(pattern::Grid::Unknown) << qint64(-1);
+    QTest::newRow("plain RLE") << QByteArray("x = 1, y = 1\no!\n") << std::optional<universe::Mode>() << qint64(-1);
     QTest::newRow("torus, Gen") << QByteArray("#CXRLE Pos=0,0 Gen=12\nx = 1, y = 1, rule = B3/S23:T181,181\no!\n")
-                                << int(pattern::Grid::Torus) << qint64(12);
+                                << std::optional(universe::Mode::Cyclic) << qint64(12);
     QTest::newRow("plane in lower case, Gen first")
-        << QByteArray("#CXRLE gen=3 pos=1,1\nx = 1, y = 1, rule = b3/s23:p50\no!\n") << int(pattern::Grid::Plane)
-        << qint64(3);
+        << QByteArray("#CXRLE gen=3 pos=1,1\nx = 1, y = 1, rule = b3/s23:p50\no!\n")
+        << std::optional(universe::Mode::Open) << qint64(3);
     QTest::newRow("Gen not a number") << QByteArray("#CXRLE Gen=x1\nx = 1, y = 1, rule = B3/S23:T9,9\no!\n")
-                                      << int(pattern::Grid::Torus) << qint64(-1);
-    QTest::newRow("Gen negative") << QByteArray("#CXRLE Gen=-4\nx = 1, y = 1\no!\n") << int(pattern::Grid::Unknown)
+                                      << std::optional(universe::Mode::Cyclic) << qint64(-1);
+    QTest::newRow("Gen negative") << QByteArray("#CXRLE Gen=-4\nx = 1, y = 1\no!\n") << std::optional<universe::Mode>()
                                   << qint64(-1);
     QTest::newRow("Gen of 19 digits") << QByteArray("#CXRLE Gen=1234567890123456789\nx = 1, y = 1\no!\n")
-                                      << int(pattern::Grid::Unknown) << qint64(-1);
+                                      << std::optional<universe::Mode>() << qint64(-1);
 }
 
 void TestSessionFile::readerGivesGridAndGeneration()
 {
     QFETCH(QByteArray, file);
-    QFETCH(int, grid);
+    QFETCH(std::optional<universe::Mode>, mode);
     QFETCH(qint64, generation);
     pattern::Reader reader(180);
     reader.feed(file.constData(), std::size_t(file.size()));
     QVERIFY2(reader.finish(), reader.error().c_str());
-    QCOMPARE(int(reader.grid()), grid);
+    QCOMPARE(reader.mode(), mode);
     QCOMPARE(reader.generation().value_or(-1), generation);
     QCOMPARE(reader.cells().size(), std::size_t(1));
 
@@ -133,7 +134,7 @@ void TestSessionFile::readerGivesGridAndGeneration()
     out.close();
     QString error;
     const bool session = sessions::readSession(out.fileName(), &error).has_value();
-    QCOMPARE(session, grid != int(pattern::Grid::Unknown) && generation >= 0);
+    QCOMPARE(session, mode.has_value() && generation >= 0);
     QCOMPARE(error.isEmpty(), session);
 }
 
@@ -142,26 +143,26 @@ void TestSessionFile::readerGivesGridAndGeneration()
 // the frame is always empty. In the cyclic universe the same cells are cells.
 void TestSessionFile::openFrameStaysEmpty_data()
 {
-    QTest::addColumn<int>("orlo");
+    QTest::addColumn<universe::Mode>("mode");
     QTest::addColumn<QList<QPoint>>("read");
     const QList<QPoint> inside{{1, 1}, {90, 90}, {179, 179}};
     const QList<QPoint> frame{{0, 0}, {90, 0}, {180, 90}, {0, 180}, {180, 180}};
-    QTest::newRow("open: the frame left out") << 1 << inside;
-    QTest::newRow("cyclic: every cell") << 0 << QList<QPoint>{inside + frame};
+    QTest::newRow("open: the frame left out") << universe::Mode::Open << inside;
+    QTest::newRow("cyclic: every cell") << universe::Mode::Cyclic << QList<QPoint>{inside + frame};
 }
 
 void TestSessionFile::openFrameStaysEmpty()
 {
-    QFETCH(int, orlo);
+    QFETCH(universe::Mode, mode);
     QFETCH(QList<QPoint>, read);
     const QList<QPoint> written{{0, 0}, {1, 1}, {90, 0}, {90, 90}, {180, 90}, {0, 180}, {179, 179}, {180, 180}};
     QTemporaryDir dir;
     const QString path = dir.filePath("session.rle");
-    QVERIFY(writeFile(path, sessions::formatSession(stateWith(orlo, 12, written))));
+    QVERIFY(writeFile(path, sessions::formatSession(stateWith(mode, 12, written))));
     QString error;
     const std::optional<State> back = sessions::readSession(path, &error);
     QVERIFY2(back, qPrintable(error));
-    QVERIFY(*back == stateWith(orlo, 12, read));
+    QVERIFY(*back == stateWith(mode, 12, read));
 }
 
 void TestSessionFile::stateFolder_data()
@@ -214,7 +215,7 @@ void TestSessionFile::pruningSparesWritesGoingOn()
     QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(temporary).constData(), times, 0), 0);
     {
         sessions::SessionWriter writer(dir.path(), "2026-01-01_10-00-00_1.rle", {});
-        writer.keep(stateWith(0, 1, {{5, 5}}));
+        writer.keep(stateWith(universe::Mode::Cyclic, 1, {{5, 5}}));
         QVERIFY(writer.flush(5000));
     }
     QVERIFY(QFileInfo::exists(dir.filePath("2026-01-01_10-00-00_1.rle")));

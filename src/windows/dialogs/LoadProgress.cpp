@@ -4,11 +4,12 @@
 #include "PatternDocument.h"
 #include "PatternTransfer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QShortcut>
+#include <QShortcutEvent>
 
 namespace {
 std::chrono::milliseconds defaultDelay(500);
@@ -149,8 +150,10 @@ void LoadProgress::show()
     dialog_->setValue(watcher_->progressValue());
     connect(dialog_, &QProgressDialog::canceled, watcher_, &QFutureWatcherBase::cancel);
     // Ctrl+Q is the main window's Exit: it ends the read, then acts.
-    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), dialog_);
-    connect(quit, &QShortcut::activated, this, [this] { closeAfterwards(mainWindowOf(parent_)); });
+    auto *quit = new QAction(QStringLiteral("Exit"), dialog_);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    dialog_->addAction(quit);
+    connect(quit, &QAction::triggered, this, [this] { closeAfterwards(mainWindowOf(parent_)); });
     // Shown now, by this class's clock, and kept up until the read ends.
     dialog_->setMinimumDuration(0);
     dialog_->setAutoReset(false);

@@ -27,13 +27,13 @@ IdentifyCommand::~IdentifyCommand()
     delete dialog_.data();
 }
 
-void IdentifyCommand::start(const universe::Bits &cells, int orlo, std::int64_t limit)
+void IdentifyCommand::start(const universe::Bits &cells, universe::Mode mode, std::int64_t limit)
 {
     if (searching_)
         return;
     searching_ = true;
     search_.setFuture(background::run(
-        [cells, orlo, limit](Progress &progress) { return universe::identify(cells, orlo, &progress, limit); }));
+        [cells, mode, limit](Progress &progress) { return universe::identify(cells, mode, &progress, limit); }));
     showAfter_.start();
 }
 

@@ -377,7 +377,7 @@ void Ondrel::stepClicked()
 
 void Ondrel::borderClicked(int index)
 {
-    document_.setMode(index);
+    document_.setMode(index == 1 ? universe::Mode::Open : universe::Mode::Cyclic);
 }
 
 void Ondrel::surfacePressed(Qt::MouseButton button, QPointF position)
@@ -453,7 +453,7 @@ void Ondrel::redo()
 void Ondrel::showMode()
 {
     const QSignalBlocker quiet(borderGroup_);
-    border_[universe_.Orlo() != 0 ? 1 : 0]->setChecked(true);
+    border_[universe_.Orlo() == universe::Mode::Open ? 1 : 0]->setChecked(true);
 }
 
 KeysWindow *Ondrel::keysWindow()

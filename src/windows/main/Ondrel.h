@@ -54,7 +54,7 @@ public:
     void secondaryWindowClosed(const QWidget *window, Leaving how) override;
 
     // The universe's mode and colour, and a cell set as the zoom window sets it.
-    int Orlo() const { return universe_.Orlo(); }
+    universe::Mode Orlo() const { return universe_.Orlo(); }
     universe::Rgb Color() const { return universe_.Color(); }
     void CopiaEspanso(bool flag, int x, int y) { universe_.CopiaEspanso(flag, x, y); }
 

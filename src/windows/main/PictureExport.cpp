@@ -20,9 +20,9 @@ const QString GifFilter = QStringLiteral("Animated GIF (*.gif)");
 
 PictureExport::PictureExport(QWidget *window) : QObject(window), window_(window) {}
 
-void PictureExport::copyPicture(const universe::Bits &cells, int orlo, const picture::Colours &colours)
+void PictureExport::copyPicture(const universe::Bits &cells, universe::Mode mode, const picture::Colours &colours)
 {
-    const QImage image = picture::universePicture(cells, orlo, colours);
+    const QImage image = picture::universePicture(cells, mode, colours);
     const std::string png = picture::pngFile(image);
     auto *data = new QMimeData;
     data->setData(QStringLiteral("image/png"), QByteArray(png.data(), qsizetype(png.size())));
@@ -30,12 +30,12 @@ void PictureExport::copyPicture(const universe::Bits &cells, int orlo, const pic
     QApplication::clipboard()->setMimeData(data);
 }
 
-void PictureExport::exportPicture(const universe::Bits &cells, int orlo, const picture::Colours &colours)
+void PictureExport::exportPicture(const universe::Bits &cells, universe::Mode mode, const picture::Colours &colours)
 {
     if (fileDialog_ || framesDialog_)
         return;
     cells_ = cells;
-    orlo_ = orlo;
+    mode_ = mode;
     colours_ = colours;
     auto *dialog = new QFileDialog(window_, QStringLiteral("Export a picture"),
                                    QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
@@ -86,15 +86,15 @@ void PictureExport::write(const QString &path, int generations)
     if (QFileInfo(path).suffix().toLower() == QLatin1String("gif")) {
         picture::Animation animation(colours_, FrameDelayMs);
         universe::Bits cells = cells_, next;
-        animation.addFrame(cells, orlo_);
+        animation.addFrame(cells, mode_);
         for (int g = 0; g < generations; ++g) {
-            universe::nextGeneration(cells, orlo_, next);
+            universe::nextGeneration(cells, mode_, next);
             cells = next;
-            animation.addFrame(cells, orlo_);
+            animation.addFrame(cells, mode_);
         }
         bytes = animation.finish();
     } else {
-        bytes = picture::pngFile(picture::universePicture(cells_, orlo_, colours_));
+        bytes = picture::pngFile(picture::universePicture(cells_, mode_, colours_));
     }
     const QString message = bytes.empty()
         ? QStringLiteral("Cannot save \"%1\": the picture could not be made.").arg(path)

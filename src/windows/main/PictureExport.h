@@ -21,8 +21,8 @@ public:
 
     explicit PictureExport(QWidget *window);
 
-    void copyPicture(const universe::Bits &cells, int orlo, const picture::Colours &colours);
-    void exportPicture(const universe::Bits &cells, int orlo, const picture::Colours &colours);
+    void copyPicture(const universe::Bits &cells, universe::Mode mode, const picture::Colours &colours);
+    void exportPicture(const universe::Bits &cells, universe::Mode mode, const picture::Colours &colours);
 
     // The dialogs while they are shown; null otherwise.
     QFileDialog *fileDialog() const { return fileDialog_.data(); }
@@ -34,7 +34,7 @@ private:
 
     QWidget *window_;
     universe::Bits cells_{};
-    int orlo_ = 0;
+    universe::Mode mode_ = universe::Mode::Cyclic;
     picture::Colours colours_;
     QPointer<QFileDialog> fileDialog_;
     QPointer<QInputDialog> framesDialog_;
