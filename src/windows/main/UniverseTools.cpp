@@ -252,6 +252,9 @@ void UniverseTools::previewPaste(const QByteArray &text)
     if (stamp.empty())
         return;
     preview_.start(std::move(stamp), lastCell_);
+    // The clipboard's text comes after the command that asked for it has
+    // ended: the preview's commands are usable from now on.
+    updateCommands();
     emit toolsChanged();
 }
 
