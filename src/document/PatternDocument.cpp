@@ -1,6 +1,7 @@
 #include "PatternDocument.h"
 
 #include "PatternTransfer.h"
+#include "SessionStore.h"
 
 #include <QFileInfo>
 
@@ -83,6 +84,15 @@ QString PatternDocument::paste(const QByteArray &text)
 void PatternDocument::restore(const State &state)
 {
     comeIn(state, true);
+}
+
+QString PatternDocument::restore(const QString &sessionFile)
+{
+    QString why;
+    const std::optional<State> state = sessions::readSession(sessionFile, &why);
+    if (state)
+        restore(*state);
+    return why;
 }
 
 QString PatternDocument::save(const QString &path)

@@ -49,6 +49,9 @@ public:
     QString paste(const QByteArray &text);
     // A kept session: its cells, mode and counters.
     void restore(const State &state);
+    // The kept session in `sessionFile`: empty when it came in, otherwise why
+    // it could not be read, and nothing changed.
+    QString restore(const QString &sessionFile);
     // The universe written to `path` as Save writes it; the file becomes the document's.
     QString save(const QString &path);
 

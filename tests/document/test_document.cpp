@@ -5,6 +5,7 @@
 
 #include "engine/MarkerPicture.h"
 #include "PatternDocument.h"
+#include "SessionStore.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -25,14 +26,18 @@ using Way = std::function<QString(PatternDocument &, const QTemporaryDir &)>;
 const QByteArray GliderRle = "x = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n";
 const Cells GliderCells = {{89, 91}, {90, 89}, {90, 91}, {91, 90}, {91, 91}};  // by column, then row
 
+// Writes `bytes` as the file `name` in `dir`; its path, empty when it could not be written.
+QString written(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+}
+
 QString load(PatternDocument &document, const QTemporaryDir &dir, const QByteArray &bytes)
 {
-    const QString path = dir.filePath(QStringLiteral("glider.rle"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return QStringLiteral("cannot write the test file");
-    file.close();
-    return document.load(path);
+    const QString path = written(dir, QStringLiteral("glider.rle"), bytes);
+    return path.isEmpty() ? QStringLiteral("cannot write the test file") : document.load(path);
 }
 
 // Two live cells, one of them on the frame, which the open universe keeps dead.
@@ -109,6 +114,10 @@ void TestDocument::patternComesIn_data()
         d.restore(keptSession());
         return QString();
     }) << Cells{{30, 40}} << QString() << true;
+    QTest::newRow("restore of a session file") << Way([](PatternDocument &d, const QTemporaryDir &dir) {
+        const QByteArray bytes = QByteArray::fromStdString(sessions::formatSession(keptSession()));
+        return d.restore(written(dir, QStringLiteral("kept.rle"), bytes));
+    }) << Cells{{30, 40}} << QString() << true;
 }
 
 void TestDocument::patternComesIn()
@@ -162,6 +171,9 @@ void TestDocument::refusedPatternChangesNothing_data()
     QTest::newRow("file not there") << Way([](PatternDocument &d, const QTemporaryDir &dir) {
         return d.load(dir.filePath(QStringLiteral("none.lif")));
     }) << "Cannot load \"";
+    QTest::newRow("session file of no session") << Way([](PatternDocument &d, const QTemporaryDir &dir) {
+        return d.restore(written(dir, QStringLiteral("kept.rle"), GliderRle));
+    }) << "it holds no session";
 }
 
 void TestDocument::refusedPatternChangesNothing()

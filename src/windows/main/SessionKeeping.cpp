@@ -86,13 +86,11 @@ bool SessionKeeping::restoreLast(QString *said)
         *said = QStringLiteral("no session to restore in \"%1\"").arg(QDir::toNativeSeparators(folder_));
         return false;
     }
-    QString why;
-    const std::optional<universe::Universe::State> state = sessions::readSession(last, &why);
-    if (!state) {
+    const QString why = document_.restore(last);
+    if (!why.isEmpty()) {
         *said = QStringLiteral("cannot restore \"%1\": %2").arg(QDir::toNativeSeparators(last), why);
         return false;
     }
-    document_.restore(*state);
     return true;
 }
 
