@@ -7,15 +7,68 @@
 
 PatternDocument::PatternDocument(QObject *parent) : QObject(parent)
 {
-    history_.setStepListener([this] { emit historyStepped(); });
+    history_.setStepListener([this] { historyStep(); });
 }
 
+// Every step of the history moves the file's steps with it, whoever took it.
+void PatternDocument::historyStep()
+{
+    switch (stepping_) {
+    case Stepping::Undo:
+        file_.undone();
+        break;
+    case Stepping::Redo:
+        file_.redone();
+        break;
+    default:
+        file_.recorded();
+    }
+    file_.keepSteps(history_.undoSteps(), history_.redoSteps());
+    // The document's own steps tell the file once they are done.
+    if (stepping_ == Stepping::Outside)
+        tellFile();
+    emit historyStepped();
+}
+
+template <typename Move>
+bool PatternDocument::stepHistory(Stepping how, Move move)
+{
+    stepping_ = how;
+    const bool moved = move();
+    stepping_ = Stepping::Outside;
+    return moved;
+}
+
+// An edit marks the file as changed; `edit` may name the file anew.
 template <typename Edit>
 void PatternDocument::change(Edit edit)
 {
-    history_.record(universe_.state());
+    stepHistory(Stepping::Record, [this] {
+        history_.record(universe_.state());
+        return true;
+    });
     edit();
     emit cellsChanged();
+    tellFile();
+}
+
+QString PatternDocument::fileName() const
+{
+    return QFileInfo(file_.current().path).fileName();
+}
+
+bool PatternDocument::isModified() const
+{
+    return !file_.current().path.isEmpty() && file_.current().changed;
+}
+
+void PatternDocument::tellFile()
+{
+    if (fileName() == toldName_ && isModified() == toldModified_)
+        return;
+    toldName_ = fileName();
+    toldModified_ = isModified();
+    emit fileChanged();
 }
 
 PatternDocument::State PatternDocument::withCells(const universe::Bits &cells) const
@@ -30,9 +83,10 @@ PatternDocument::State PatternDocument::withCells(const universe::Bits &cells) c
 // session brings its own.
 void PatternDocument::comeIn(const State &state, bool kept, const QString &path)
 {
-    change([&] { universe_.restore(state); });
-    if (!path.isEmpty())
-        setFile(path);
+    change([&] {
+        universe_.restore(state);
+        file_.cameFrom(path);
+    });
     if (kept) {
         emit modeChanged();
         emit countersChanged();
@@ -98,15 +152,11 @@ QString PatternDocument::restore(const QString &sessionFile)
 QString PatternDocument::save(const QString &path)
 {
     const QString message = WritePattern(universe_, path);
-    if (message.isEmpty())
-        setFile(path);
+    if (message.isEmpty()) {
+        file_.savedTo(path);
+        tellFile();
+    }
     return message;
-}
-
-void PatternDocument::setFile(const QString &path)
-{
-    fileName_ = QFileInfo(path).fileName();
-    emit fileChanged(fileName_);
 }
 
 void PatternDocument::replaceCells(const universe::Bits &cells)
@@ -121,7 +171,11 @@ void PatternDocument::toggleCell(int x, int y)
 
 void PatternDocument::clearInterior()
 {
-    change([&] { universe_.ClearInterior(); });
+    // An empty universe is a new pattern, of no file.
+    change([&] {
+        universe_.ClearInterior();
+        file_.cameFrom({});
+    });
 }
 
 void PatternDocument::setMode(universe::Mode mode)
@@ -132,18 +186,19 @@ void PatternDocument::setMode(universe::Mode mode)
 
 bool PatternDocument::undo()
 {
-    return broughtBack(history_.undo(universe_));
+    return broughtBack(stepHistory(Stepping::Undo, [this] { return history_.undo(universe_); }));
 }
 
 bool PatternDocument::redo()
 {
-    return broughtBack(history_.redo(universe_));
+    return broughtBack(stepHistory(Stepping::Redo, [this] { return history_.redo(universe_); }));
 }
 
 // A step of the history brings back the cells, the mode and both counters.
 bool PatternDocument::broughtBack(bool found)
 {
     if (found) {
+        tellFile();
         emit cellsChanged();
         emit modeChanged();
         emit countersChanged();

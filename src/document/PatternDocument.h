@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentFile.h"
 #include "History.h"
 #include "PatternFormat.h"
 #include "Universe.h"
@@ -14,7 +15,8 @@ class Progress;
 struct PatternRead;
 
 // The pattern being worked on: the universe, its undo history and the file
-// it came from, whose name the title shows. Every change but a generation
+// it came from, whose name the title shows, marked once the universe has
+// changed since the file was loaded or saved. Every change but a generation
 // goes through it as one step of the history, and it says what changed in
 // coarse signals; the windows follow them.
 //
@@ -35,8 +37,14 @@ public:
     universe::Universe &universe() { return universe_; }
     universe::History &history() { return history_; }
 
-    // The name of the file last loaded or saved; empty before the first.
-    QString fileName() const { return fileName_; }
+    // The name of the file the pattern came from: the file last loaded,
+    // pasted as a file or saved, at this step of the history; empty for a
+    // pattern of no file (none yet, a pasted text, Clear, a kept session).
+    QString fileName() const;
+    // Whether the universe has changed since that file was loaded or saved:
+    // by an edit, a Step or a run, or an undo or redo away from that step.
+    // Never for a pattern of no file.
+    bool isModified() const;
 
     // A pattern coming in. Each gives an empty string on success and
     // otherwise the message to show; a refused pattern changes nothing. A
@@ -76,7 +84,8 @@ signals:
     // the counters were set by an undo, a redo or a kept session.
     void modeChanged();
     void countersChanged();
-    void fileChanged(const QString &fileName);
+    // The file's name or its mark changed.
+    void fileChanged();
     // A pattern was loaded, pasted or restored: the commands follow as after
     // "Load" and its OK.
     void patternCameIn();
@@ -85,18 +94,28 @@ signals:
 
 private:
     // The one way a pattern comes in; `kept` when it brings its mode and
-    // counters (a kept session), not just its cells; `path` when it came
-    // from that file.
+    // counters (a kept session), not just its cells; `path` the file it came
+    // from, empty for none (a pasted text, a kept session).
     void comeIn(const State &state, bool kept, const QString &path = {});
     // The current state with the cells of a read pattern.
     State withCells(const universe::Bits &cells) const;
     // One step of the history around `edit`, which changes the universe.
     template <typename Edit>
     void change(Edit edit);
-    void setFile(const QString &path);
     bool broughtBack(bool found);
+    // What the history just did, for the file's steps beside it; a step the
+    // document did not take itself is a Step's or a run's.
+    enum class Stepping { Outside, Record, Undo, Redo };
+    void historyStep();
+    template <typename Move>
+    bool stepHistory(Stepping how, Move move);
+    // fileChanged() when the name or its mark is not what was last told.
+    void tellFile();
 
     universe::Universe universe_;
     universe::History history_;
-    QString fileName_;
+    DocumentFile file_;
+    Stepping stepping_ = Stepping::Outside;
+    QString toldName_;
+    bool toldModified_ = false;
 };

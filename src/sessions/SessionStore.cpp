@@ -72,6 +72,14 @@ bool sessionIsLive(const QString &sessionPath)
     return held;
 }
 
+bool isKeptSession(const QString &path, const QString &folder)
+{
+    const QFileInfo file(path);
+    const QString kept = QDir(folder).canonicalPath();
+    return !kept.isEmpty() && sessionName().match(file.fileName()).hasMatch()
+           && file.absoluteDir().canonicalPath() == kept;
+}
+
 QString lastEndedSession(const QString &folder)
 {
     for (const QString &path : sessionFiles(folder))

@@ -34,6 +34,10 @@ QString sessionFileName(const QDateTime &start, qint64 pid);
 QStringList sessionFiles(const QString &folder);
 // Whether the program that keeps this session is still running.
 bool sessionIsLive(const QString &sessionPath);
+// Whether `path` is one of the sessions kept in `folder` (the state folder):
+// a session file there. Any other file, a session copied elsewhere too, is a
+// pattern.
+bool isKeptSession(const QString &path, const QString &folder);
 // The newest session of a program no longer running; empty when there is none.
 QString lastEndedSession(const QString &folder);
 

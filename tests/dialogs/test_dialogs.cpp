@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -827,8 +828,10 @@ void DialogTest::theClassicPatternsKindsOpenLikeAnyFolder()
     QCOMPARE(liveCells(), (QList<QPoint>{{89, 91}, {90, 89}, {90, 91}, {91, 90}, {91, 91}}));
 }
 
-// The kept sessions are pattern files like any other there: a load takes
-// their cells into the universe as the user has it, in the mode chosen.
+// A kept session opened from "Last sessions" comes back as --restore brings
+// it: its cells, its mode (Aperto here) and its generation count, naming no
+// file. A copy of it elsewhere is a pattern like any other, taken into the
+// universe as the user has it. Both leave the commands as a Load and its OK.
 void DialogTest::loadOffersTheLastSessionsNewestFirst()
 {
     QTemporaryDir state;
@@ -839,25 +842,47 @@ void DialogTest::loadOffersTheLastSessionsNewestFirst()
     QVERIFY(QDir().mkpath(kept));
     const QStringList newestFirst{"2026-03-01_09-00-00_7.rle", "2026-02-11_18-30-05_12345.rle",
                                   "2025-12-31_23-59-59_3.rle"};
+    const QByteArray openSession = "#CXRLE Pos=0,0 Gen=41\nx = 2, y = 1, rule = B3/S23:P179,179\n2o!\n";
     for (const QString &name : newestFirst)
-        writeFile(kept + '/' + name, "#CXRLE Pos=0,0 Gen=41\nx = 2, y = 1, rule = B3/S23:P179,179\n2o!\n");
+        writeFile(kept + '/' + name, openSession);
     writeFile(kept + '/' + newestFirst[0] + ".lock", "");
+    writeFile(folder_->filePath(newestFirst[1]), openSession);
     main_ = std::make_unique<Ondrel>();
     main_->show();
     QWidget *dialog = openDialog("Carica");  // made at its first showing
     qputenv("XDG_STATE_HOME", stateHome);
+
+    // The copy, loaded as a pattern.
+    openFolder(dialog, QFileInfo(folder_->path()).fileName());
+    auto *files = child<FileList>(dialog, "File");
+    clickItem(files, itemWithText(files, newestFirst[1]));
+    click(dialog, "OK");
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(liveCells(), (QList<QPoint>{{90, 90}, {91, 90}}));
+    QCOMPARE(main_->Orlo(), universe::Mode::Cyclic);
+    QCOMPARE(driver().text("Iterazioni"), QStringLiteral("0"));
+    QCOMPARE(main_->windowTitle(), QStringLiteral("Ondrel \u2013 ") + newestFirst[1]);
+    const QMap<QString, bool> afterLoad = enabledStates();
+
+    // The kept one, restored.
+    dialog = openDialog("Carica");
     auto *dir = child<FolderList>(dialog, "Dir");
     QListWidgetItem *entry = itemWithText(dir, QStringLiteral("Last sessions"));
     QVERIFY(entry);
     doubleClickItem(dir, entry);
     QCOMPARE(dir->folder(), kept);
-    auto *files = child<FileList>(dialog, "File");
     QCOMPARE(texts(files), newestFirst);
     clickItem(files, itemWithText(files, newestFirst[1]));
     click(dialog, "OK");
+    QVERIFY(!dialog->isVisible());
+    QVERIFY2(!shownMessage(), qPrintable(shownMessage() ? shownMessage()->text() : QString()));
+    QCOMPARE(main_->Orlo(), universe::Mode::Open);
+    QVERIFY(child<QRadioButton>(main_.get(), "Bordo1")->isChecked());
     QCOMPARE(liveCells(), (QList<QPoint>{{90, 90}, {91, 90}}));
-    QCOMPARE(main_->Orlo(), universe::Mode::Cyclic);
-    QCOMPARE(main_->universe().generations(), 0);
+    QCOMPARE(main_->universe().generations(), 41);
+    QCOMPARE(driver().text("Iterazioni"), QStringLiteral("41"));
+    QCOMPARE(main_->windowTitle(), QStringLiteral("Ondrel"));
+    QCOMPARE(enabledStates(), afterLoad);
 }
 
 QTEST_MAIN(DialogTest)

@@ -4,10 +4,12 @@
 // changes nothing and says nothing; every edit is one step back.
 
 #include "engine/MarkerPicture.h"
+#include "DocumentFile.h"
 #include "PatternDocument.h"
 #include "SessionStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -97,6 +99,7 @@ private slots:
     void everyEditIsOneStep_data();
     void everyEditIsOneStep();
     void undoAndRedoSayWhatCameBack();
+    void fileStepsKeepToTheHistorysBounds();
 };
 
 void TestDocument::patternComesIn_data()
@@ -274,6 +277,37 @@ void TestDocument::undoAndRedoSayWhatCameBack()
     QCOMPARE(mode.count(), 3);
     QCOMPARE(counters.count(), 3);
     QCOMPARE(stepped.count(), 3);
+}
+
+// The file's steps follow a history that drops its oldest steps: after five
+// loads into a history of three steps, the undos bring back the three files
+// before the last, newest first, and then there is nothing left to undo.
+void TestDocument::fileStepsKeepToTheHistorysBounds()
+{
+    universe::Universe u;
+    u.InitUniverse();
+    universe::History history(3);
+    DocumentFile file;
+    const auto kept = [&] { file.keepSteps(history.undoSteps(), history.redoSteps()); };
+    for (const char *name : {"a.rle", "b.rle", "c.rle", "d.rle", "e.rle"}) {
+        u.toggleCell(5, 5);
+        history.record(u.state());
+        file.recorded();
+        kept();
+        file.cameFrom(QStringLiteral("/patterns/") + name);
+    }
+    QStringList names;
+    while (history.undo(u)) {
+        file.undone();
+        kept();
+        names << QFileInfo(file.current().path).fileName();
+        QVERIFY(!file.current().changed);
+    }
+    QCOMPARE(names, (QStringList{"d.rle", "c.rle", "b.rle"}));
+    QVERIFY(history.redo(u));
+    file.redone();
+    kept();
+    QCOMPARE(file.current().path, QStringLiteral("/patterns/c.rle"));
 }
 
 QTEST_GUILESS_MAIN(TestDocument)

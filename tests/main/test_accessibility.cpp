@@ -93,8 +93,11 @@ private slots:
         row("Ondrel", "Passo", A::Button, "Step", "one generation.*Shortcut: F6", press);
         row("Ondrel", "Configura", A::Button, "Config", "Tab to it, then Space", press);
         row("Ondrel", "Cancella", A::Button, "Clear", "kills every cell.*Shortcut: Ctrl\\+L", press);
-        row("Ondrel", "Memo", A::Button, "Save", "\\.lif.*Shortcut: Ctrl\\+S", press);
-        row("Ondrel", "Carica", A::Button, "Load", "\\.lif.*Shortcut: Ctrl\\+O", press);
+        row("Ondrel", "Memo", A::Button, "Save", "a \\.lif file, the program's own format.*Shortcut: Ctrl\\+S", press);
+        row("Ondrel", "Carica", A::Button, "Load",
+            "\\.lif, \\.rle or \\.cells, or one of them compressed with gzip \\(Life 1\\.05 and 1\\.06, RLE, "
+            "plaintext\\); a kept session.*mode and count.*Shortcut: Ctrl\\+O",
+            press);
         row("Ondrel", "Esci", A::Button, "Exit", "ends the program.*Shortcut: Ctrl\\+Q", press);
         row("Ondrel", "Bordo0", A::RadioButton, "Ciclico", "cyclic.*the edges wrap around", none);
         row("Ondrel", "Bordo1", A::RadioButton, "Aperto", "open.*a dead frame", none);
@@ -122,16 +125,17 @@ private slots:
 
         row("Load", "", A::Dialog, "Load", "", none);
         row("Load", "Dir", A::List, "Folders", "opens a folder", none);
-        row("Load", "File", A::List, "Files", "loads it", none);
+        row("Load", "File", A::List, "Files", "^The pattern files \\(\\.lif, \\.rle and \\.cells, and the same "
+            "compressed with gzip, \\.gz\\).*loads it", none);
         row("Load", "Drive", A::ComboBox, "Drives", "drives", press);
-        row("Load", "OK", A::Button, "OK", "selected file.*Shortcut: Return", press);
+        row("Load", "OK", A::Button, "OK", "selected file.*a kept session.*mode and count.*Shortcut: Return", press);
         row("Load", "Exit", A::Button, "Exit", "without loading.*Shortcut: Esc", press);
 
         row("Salva", "", A::Dialog, "Salva", "", none);
         row("Salva", "Dir", A::List, "Folders", "opens a folder", none);
         row("Salva", "Drive", A::ComboBox, "Drives", "drives", press);
         row("Salva", "Text", A::EditableText, "Nome file", "file name.*\\.lif", none);
-        row("Salva", "OK", A::Button, "OK", "writes the live cells.*Shortcut: Return", press);
+        row("Salva", "OK", A::Button, "OK", "writes the live cells.*own \\.lif format.*Shortcut: Return", press);
         row("Salva", "Exit", A::Button, "Exit", "without saving.*Shortcut: Esc", press);
     }
     void controlsAreNamedAndExplained()

@@ -139,6 +139,37 @@ private slots:
         QCOMPARE(window.isEnabled(), mainEnabled);
     }
 
+    // The list says what each command that reads or writes a file does today:
+    // Load reads every format, Save writes the program's own .lif.
+    void saysWhatLoadAndSaveReadAndWrite_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("what");  // a pattern the line must match
+        QTest::newRow("Load") << "Ondrel" << "Ctrl+O"
+                              << "^Load: .*\\.lif, \\.rle or \\.cells, or one of them compressed with gzip "
+                                 "\\(Life 1\\.05 and 1\\.06, RLE, plaintext\\)";
+        QTest::newRow("Save") << "Ondrel" << "Ctrl+S" << "^Save: writes the live cells to a \\.lif file, the program's own format";
+        QTest::newRow("Ctrl+V") << "Ondrel" << "Ctrl+V" << "in any format Load reads";
+        QTest::newRow("Load's Return") << "Load" << "Return" << "^OK: loads the selected file";
+    }
+    void saysWhatLoadAndSaveReadAndWrite()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, keys);
+        QFETCH(QString, what);
+        Ondrel window;
+        MainWindowDriver ui{window};
+        QVERIFY(ui.showActive());
+        QTest::keyClick(&window, Qt::Key_F1);
+        QStringList said;
+        for (const QString &line : sections(window.keysWindow()->text()).value(caption))
+            if (line.section('\t', 0, 0).split(QStringLiteral(", ")).contains(keys))
+                said << line.section('\t', 1);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QRegularExpression(what)), qPrintable(said.first()));
+    }
+
     // Every shortcut every window has is in the list, under that window.
     void listsEveryShortcut()
     {

@@ -11,7 +11,8 @@
 
 #include <QDir>
 
-Caric::Caric(MainWindowLink &main) : PatternDialog(main, QStringLiteral("Load"), QSize(315, 214), 176)
+Caric::Caric(MainWindowLink &main)
+    : PatternDialog(main, QStringLiteral("Load"), QSize(315, 214), 176), keptSessions_(sessions::stateFolder())
 {
     file_ = new FileList(this);
     file_->setObjectName(QStringLiteral("File"));
@@ -27,9 +28,8 @@ Caric::Caric(MainWindowLink &main) : PatternDialog(main, QStringLiteral("Load"),
     if (!classic.isEmpty())
         dir_->addShortcut(QStringLiteral("Classic patterns"), classic);
     // The sessions the program keeps by itself, there once one has been kept.
-    const QString kept = sessions::stateFolder();
-    dir_->addShortcut(QStringLiteral("Last sessions"), kept);
-    file_->listNewestFirst(kept);
+    dir_->addShortcut(QStringLiteral("Last sessions"), keptSessions_);
+    file_->listNewestFirst(keptSessions_);
 }
 
 void Caric::startOver()
@@ -50,6 +50,13 @@ void Caric::okClicked()
         return;
     }
     const QString path = QDir::toNativeSeparators(file_->folder()) + QDir::separator() + name;
+    // A kept session comes back as --restore brings it, with its mode and count.
+    if (sessions::isKeptSession(path, keptSessions_)) {
+        const QString why = main_.document().restore(path);
+        leaveWith(why.isEmpty() ? QString() : QStringLiteral("Cannot restore the session \"%1\": %2.").arg(name, why),
+                  MainWindowLink::Leaving::PatternLoaded);
+        return;
+    }
     // A cancelled read changed nothing: the dialog stays, on the same folder.
     loadPatternFile(this, QStringLiteral("Loading %1").arg(name), main_.document(), path,
                     [this](const QString &message) { leaveWith(message, MainWindowLink::Leaving::PatternLoaded); });

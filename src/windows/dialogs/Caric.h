@@ -2,6 +2,8 @@
 
 #include "PatternDialog.h"
 
+#include <QString>
+
 class FileList;
 
 // The load dialog "Load": choose a pattern file and read it into the universe.
@@ -18,4 +20,6 @@ protected:
 
 private:
     FileList *file_;
+    // The folder of the sessions the program keeps, offered as "Last sessions".
+    const QString keptSessions_;
 };

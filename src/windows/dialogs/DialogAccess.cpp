@@ -22,13 +22,15 @@ void addListNames(QWidget *dialog)
 // clang-format off
 const CommandHelp LoadCommands[] = {
     {"OK",   nullptr, "OK: replaces the universe with the cells of the selected file and closes the "
-                      "dialog; with no file selected it only closes. Shortcut: Return, or a double "
-                      "click on the file."},
+                      "dialog; a kept session from Last sessions brings back its mode and count too; "
+                      "with no file selected it only closes. Shortcut: Return, or a double click on "
+                      "the file."},
     {"Exit", nullptr, "Exit: closes the dialog without loading. Shortcut: Esc."},
 };
 const CommandHelp SaveCommands[] = {
-    {"OK",   nullptr, "OK: writes the live cells to the named file, .lif added, in the folder shown, "
-                      "and closes the dialog; with no name it only closes. Shortcut: Return."},
+    {"OK",   nullptr, "OK: writes the live cells to the named file, .lif added, in the program's own "
+                      ".lif format, in the folder shown, and closes the dialog; with no name it only "
+                      "closes. Shortcut: Return."},
     {"Exit", nullptr, "Exit: closes the dialog without saving. Shortcut: Esc."},
 };
 const KeyHelp LoadKeys[] = {
@@ -50,7 +52,8 @@ void addLoadDialogHelp(QWidget *dialog)
     addListNames(dialog);
     // clang-format off
     addAccessibleText(dialog, {
-        {"File", "Files", "The pattern files (.lif, .rle and .cells) of the folder shown; Return or a double click on one loads it."},
+        {"File", "Files", "The pattern files (.lif, .rle and .cells, and the same compressed with gzip, "
+                          ".gz) of the folder shown; Return or a double click on one loads it."},
     });
     // clang-format on
 }

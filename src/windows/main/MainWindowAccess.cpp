@@ -24,8 +24,12 @@ const CommandHelp Commands[] = {
     {"Configura", nullptr,  "Config: lets the universe be drawn on, and Start and Step be used. "
                             "Keyboard: Tab to it, then Space."},
     {"Cancella",  "Ctrl+L", "Clear: kills every cell of the universe; the red frame of Aperto stays."},
-    {"Memo",      "Ctrl+S", "Save: writes the live cells to a .lif file."},
-    {"Carica",    "Ctrl+O", "Load: replaces the universe with the cells of a .lif file."},
+    {"Memo",      "Ctrl+S", "Save: writes the live cells to a .lif file, the program's own format, "
+                            "one x,y line a cell."},
+    {"Carica",    "Ctrl+O", "Load: replaces the universe with the cells of a pattern file: .lif, .rle or "
+                            ".cells, or one of them compressed with gzip (Life 1.05 and 1.06, RLE, "
+                            "plaintext); a kept session from Last sessions brings back its mode and "
+                            "count too."},
     {"Esci",      "Ctrl+Q", "Exit: ends the program."},
     {"Bordo0",    nullptr,  "Ciclico (cyclic): the edges wrap around, column 0 neighbours column 180 "
                             "and row 0 neighbours row 180. Keyboard: Tab to the options, then an arrow key."},
@@ -48,8 +52,8 @@ const KeyHelp Keys[] = {
     // "+" is typed with Shift on most keyboards, and both keys are on the keypad too.
     {"+; Shift++; Num++; =", "Runs faster, up to as fast as possible, then fast forward (the universe shown "
                              "once a screen refresh).", "faster"},
-    {"Ctrl+V",               "Pastes a pattern copied from another program, or a pattern file copied in a "
-                             "file manager, while Load can be clicked.", "paste", L::OnItsOwnLine, QKeySequence::Paste},
+    {"Ctrl+V",               "Pastes a pattern copied from another program (in any format Load reads), or "
+                             "a pattern file copied in a file manager, while Load can be clicked.", "paste", L::OnItsOwnLine, QKeySequence::Paste},
     {"Ctrl+C",               "Copies the live cells as RLE, while Save can be clicked.", "copy", L::OnItsOwnLine,
                              QKeySequence::Copy},
     {"I",                    "Says what the pattern becomes, without changing the universe, while the "

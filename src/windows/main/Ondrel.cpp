@@ -252,8 +252,7 @@ void Ondrel::followDocument()
     connect(&document_, &PatternDocument::cellsChanged, this, [this] { population_.changed(); });
     connect(&document_, &PatternDocument::modeChanged, this, &Ondrel::showMode);
     connect(&document_, &PatternDocument::countersChanged, this, [this] { showCounters(); });
-    connect(&document_, &PatternDocument::fileChanged, this,
-            [this](const QString &name) { title_.set(WindowTitle::File, name); });
+    connect(&document_, &PatternDocument::fileChanged, this, &Ondrel::showFile);
     connect(&document_, &PatternDocument::patternCameIn, this, &Ondrel::patternCameIn);
 }
 
@@ -344,6 +343,7 @@ void Ondrel::startClicked()
     universe_.CountCells();
     population_.begin(universe_.liveCount());
     run_.start();
+    showFile();
 }
 
 void Ondrel::runEnded()
@@ -499,6 +499,16 @@ void Ondrel::faster()
 {
     if (run_.faster())
         paceChanged();
+}
+
+// The title names the file, marked "*glider.rle" once the universe differs
+// from it: after an edit, or while a run changes it, before the run's step is
+// recorded at its end.
+void Ondrel::showFile()
+{
+    const QString name = document_.fileName();
+    const bool changed = document_.isModified() || (run_.isRunning() && !name.isEmpty());
+    title_.set(WindowTitle::File, changed ? QLatin1Char('*') + name : name);
 }
 
 // The title shows the paste or selection going on and a pace that is not the

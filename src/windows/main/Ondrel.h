@@ -137,6 +137,7 @@ private:
     void followDocument();
     void patternCameIn();
     void showMode();
+    void showFile();
     // The counters' texts; with details, their exact numbers for the tooltip too.
     void showCounters(bool details = true);
     void runCountersChanged(bool paint);
