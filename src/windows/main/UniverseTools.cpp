@@ -15,6 +15,8 @@
 #include <QMimeData>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 using universe::Turn;
 
 UniverseTools::UniverseTools(PatternDocument &document, QWidget &window, Surface &surface, PatternInbox &inbox,
@@ -29,6 +31,20 @@ UniverseTools::UniverseTools(PatternDocument &document, QWidget &window, Surface
       selection_(surface, pitch),
       lastCell_(surface.keyboardCursor() ? surface.keyboardCursor()->cell() : QPoint(0, 0))
 {
+    // The selection goes with the cells in the history: an undo or a redo
+    // brings back the one that went with the state it returns to.
+    selection_.setChangeListener(
+        [this](const std::optional<universe::CellRect> &rect) { document_.history().setSelection(rect); });
+    connect(&document, &PatternDocument::historyStepped, this, [this] {
+        if (document_.history().selection() != selection_.rect())
+            selection_.set(document_.history().selection());
+    });
+    // The open universe never wraps: a selection across an edge keeps its
+    // part from its corner on.
+    connect(&document, &PatternDocument::modeChanged, this, [this] {
+        if (const auto &rect = selection_.rect(); rect && universe::heldBy(*rect, universe().Orlo()) != *rect)
+            selection_.set(universe::heldBy(*rect, universe().Orlo()));
+    });
     connect(&surface, &Surface::moved, this, &UniverseTools::moved);
     connect(&surface, &Surface::released, this, [this](Qt::MouseButton button) { released(button); });
     surface.installEventFilter(this);
@@ -122,6 +138,7 @@ void UniverseTools::connectCommands(const WindowCommands &commands)
         });
     };
     connectCommand("pasteAtCell", &UniverseTools::usable, [this] { startPaste(); });
+    connectCommand("pasteInPlace", &UniverseTools::building, [this] { startPasteInPlace(); });
     connectCommand("flipLeftRight", &UniverseTools::turnable, [this] { turn(Turn::FlipLeftRight); });
     connectCommand("flipTopBottom", &UniverseTools::turnable, [this] { turn(Turn::FlipTopBottom); });
     connectCommand("turnClockwise", &UniverseTools::turnable, [this] { turn(Turn::Clockwise); });
@@ -236,26 +253,56 @@ void UniverseTools::startPaste()
     inbox_.clipboardPatternText([this](const QByteArray &text) { previewPaste(text); });
 }
 
-void UniverseTools::previewPaste(const QByteArray &text)
+// The clipboard's pattern cut to its box, and the cell the readers put the
+// box's top-left on; false, with the refusal shown, when it cannot be read.
+bool UniverseTools::readPattern(const QByteArray &text, universe::Stamp &stamp, QPoint &corner)
 {
     std::vector<pattern::Cell> read;
     const QString refusal = PatternDocument::readText(text, read);
     if (!refusal.isEmpty()) {
         showWarning(&window_, refusal);
-        return;
+        return false;
     }
     std::vector<universe::CellPoint> cells;
     cells.reserve(read.size());
     for (const pattern::Cell &c : read)
         cells.push_back({c.x, c.y});
-    universe::Stamp stamp = universe::Stamp::fromCells(cells);
+    stamp = universe::Stamp::fromCells(cells);
     if (stamp.empty())
+        return false;
+    const auto left = std::min_element(cells.begin(), cells.end(), [](auto a, auto b) { return a.x < b.x; });
+    const auto top = std::min_element(cells.begin(), cells.end(), [](auto a, auto b) { return a.y < b.y; });
+    corner = QPoint(left->x, top->y);
+    return true;
+}
+
+void UniverseTools::previewPaste(const QByteArray &text)
+{
+    universe::Stamp stamp;
+    QPoint corner;
+    if (!readPattern(text, stamp, corner))
         return;
     preview_.start(std::move(stamp), lastCell_);
     // The clipboard's text comes after the command that asked for it has
     // ended: the preview's commands are usable from now on.
     updateCommands();
     emit toolsChanged();
+}
+
+void UniverseTools::startPasteInPlace()
+{
+    inbox_.clipboardPatternText([this](const QByteArray &text) { pasteInPlace(text); });
+}
+
+// Where the readers put it, as the preview would place it there.
+void UniverseTools::pasteInPlace(const QByteArray &text)
+{
+    universe::Stamp stamp;
+    QPoint corner;
+    if (!building() || !readPattern(text, stamp, corner))
+        return;
+    change(universe::placed(universe().state().cells, universe().Orlo(), stamp, corner.x(), corner.y(),
+                            preview_.mode()));
 }
 
 void UniverseTools::place()
@@ -279,15 +326,21 @@ void UniverseTools::toggleSelecting()
 
 void UniverseTools::selectLive()
 {
-    selection_.set(universe::liveBox(universe().state().cells));
+    selection_.set(universe::liveBox(universe().state().cells, universe().Orlo()));
 }
 
+// The turns follow on from the last one while the universe and the selection
+// are as it left them, so that the cells it covered come back when a turn
+// uncovers them again; any other change takes the cells up anew.
 void UniverseTools::turnSelection(Turn turn)
 {
-    universe::CellRect rect = *selection_.rect();
-    const universe::Bits cells = universe::turned(universe().state().cells, universe().Orlo(), rect, turn);
-    selection_.set(rect);
-    change(cells);
+    const universe::Bits &now = universe().state().cells;
+    if (!turning_ || turning_->mode() != universe().Orlo() || turning_->rect() != *selection_.rect()
+        || turning_->cells() != now)
+        turning_.emplace(now, universe().Orlo(), *selection_.rect());
+    turning_->turn(turn);
+    change(turning_->cells());
+    selection_.set(turning_->rect());
 }
 
 bool UniverseTools::copySelection()
@@ -295,8 +348,13 @@ bool UniverseTools::copySelection()
     if (!selected())
         return false;
     const universe::CellRect rect = *selection_.rect();
-    const std::string rle = pattern::formatRle(0, universe::Last, universe::Last / 2, [&](int x, int y) {
-        return rect.contains(x, y) && universe().Grid(x, y);
+    // A rectangle across an edge is written whole, as it wraps, its corner
+    // where it starts.
+    const universe::Bits &cells = universe().state().cells;
+    const int first = std::min(rect.left, rect.top), last = std::max(rect.right(), rect.bottom());
+    const std::string rle = pattern::formatRle(first, last, universe::Last / 2, [&](int x, int y) {
+        return x >= rect.left && x <= rect.right() && y >= rect.top && y <= rect.bottom()
+               && cells.test(x % universe::Side, y % universe::Side);
     });
     QApplication::clipboard()->setText(QString::fromStdString(rle));
     return true;
