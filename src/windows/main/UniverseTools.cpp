@@ -349,13 +349,17 @@ bool UniverseTools::copySelection()
         return false;
     const universe::CellRect rect = *selection_.rect();
     // A rectangle across an edge is written whole, as it wraps, its corner
-    // where it starts.
+    // where it starts, on the torus that brings it back there.
     const universe::Bits &cells = universe().state().cells;
     const int first = std::min(rect.left, rect.top), last = std::max(rect.right(), rect.bottom());
-    const std::string rle = pattern::formatRle(first, last, universe::Last / 2, [&](int x, int y) {
+    const auto live = [&](int x, int y) {
         return x >= rect.left && x <= rect.right() && y >= rect.top && y <= rect.bottom()
                && cells.test(x % universe::Side, y % universe::Side);
-    });
+    };
+    const int centre = universe::Last / 2;
+    const std::string rle =
+        rect.wraps() ? pattern::formatRle(first, last, centre, live, {universe::Mode::Cyclic, 0, universe::Side, false})
+                     : pattern::formatRle(first, last, centre, live);
     QApplication::clipboard()->setText(QString::fromStdString(rle));
     return true;
 }
