@@ -196,6 +196,9 @@ private slots:
                                                     << Cells{{89, 90}, {90, 90}, {91, 90}, {90, 91}};
         QTest::newRow("copy mode") << universe::Mode::Cyclic << Cells() << "#CXRLE Pos=0,0\nx = 3, y = 2\no$2bo!" << 1
                                    << Cells{{91, 90}, {91, 91}, {93, 90}} << Cells{{90, 90}, {92, 91}, {93, 90}};
+        QTest::newRow("copy mode, across the seam")
+            << universe::Mode::Cyclic << Cells() << "#CXRLE Pos=90,0\nx = 3, y = 1, rule = B3/S23:T181,181\nobo!" << 1
+            << Cells{{0, 90}, {90, 90}, {2, 90}} << Cells{{180, 90}, {1, 90}, {90, 90}, {2, 90}};
         QTest::newRow("xor mode") << universe::Mode::Cyclic << Cells() << "#CXRLE Pos=0,0\nx = 3, y = 1\n3o!" << 2
                                   << Cells{{91, 90}} << Cells{{90, 90}, {92, 90}};
     }

@@ -253,9 +253,9 @@ void UniverseTools::startPaste()
     inbox_.clipboardPatternText([this](const QByteArray &text) { previewPaste(text); });
 }
 
-// The clipboard's pattern cut to its box, and the cell the readers put the
-// box's top-left on; false, with the refusal shown, when it cannot be read.
-bool UniverseTools::readPattern(const QByteArray &text, universe::Stamp &stamp, QPoint &corner)
+// The clipboard's pattern where the readers put it; false, with the refusal
+// shown, when it cannot be read.
+bool UniverseTools::readPattern(const QByteArray &text, std::vector<universe::CellPoint> &cells)
 {
     std::vector<pattern::Cell> read;
     const QString refusal = PatternDocument::readText(text, read);
@@ -263,26 +263,19 @@ bool UniverseTools::readPattern(const QByteArray &text, universe::Stamp &stamp, 
         showWarning(&window_, refusal);
         return false;
     }
-    std::vector<universe::CellPoint> cells;
+    cells.clear();
     cells.reserve(read.size());
     for (const pattern::Cell &c : read)
         cells.push_back({c.x, c.y});
-    stamp = universe::Stamp::fromCells(cells);
-    if (stamp.empty())
-        return false;
-    const auto left = std::min_element(cells.begin(), cells.end(), [](auto a, auto b) { return a.x < b.x; });
-    const auto top = std::min_element(cells.begin(), cells.end(), [](auto a, auto b) { return a.y < b.y; });
-    corner = QPoint(left->x, top->y);
-    return true;
+    return !cells.empty();
 }
 
 void UniverseTools::previewPaste(const QByteArray &text)
 {
-    universe::Stamp stamp;
-    QPoint corner;
-    if (!readPattern(text, stamp, corner))
+    std::vector<universe::CellPoint> cells;
+    if (!readPattern(text, cells))
         return;
-    preview_.start(std::move(stamp), lastCell_);
+    preview_.start(universe::Stamp::fromCells(cells), lastCell_);
     // The clipboard's text comes after the command that asked for it has
     // ended: the preview's commands are usable from now on.
     updateCommands();
@@ -294,15 +287,21 @@ void UniverseTools::startPasteInPlace()
     inbox_.clipboardPatternText([this](const QByteArray &text) { pasteInPlace(text); });
 }
 
-// Where the readers put it, as the preview would place it there.
+// Where the readers put it, as the preview would be placed there: its box the
+// smallest that holds it, so that on the cyclic universe a pattern across an
+// edge comes back in its own box, not in the band between.
 void UniverseTools::pasteInPlace(const QByteArray &text)
 {
-    universe::Stamp stamp;
-    QPoint corner;
-    if (!building() || !readPattern(text, stamp, corner))
+    std::vector<universe::CellPoint> cells;
+    if (!building() || !readPattern(text, cells))
         return;
-    change(universe::placed(universe().state().cells, universe().Orlo(), stamp, corner.x(), corner.y(),
-                            preview_.mode()));
+    universe::Bits read;
+    for (const universe::CellPoint &c : cells)
+        read.set(c.x, c.y, true);
+    const universe::Mode mode = universe().Orlo();
+    const universe::CellRect box = *universe::liveBox(read, mode);
+    change(universe::placed(universe().state().cells, mode, universe::Stamp::cut(read, mode, box), box.left,
+                            box.top, preview_.mode()));
 }
 
 void UniverseTools::place()
@@ -334,7 +333,7 @@ void UniverseTools::selectLive()
 // uncovers them again; any other change takes the cells up anew.
 void UniverseTools::turnSelection(Turn turn)
 {
-    const universe::Bits &now = universe().state().cells;
+    const universe::Bits now = universe().state().cells;
     if (!turning_ || turning_->mode() != universe().Orlo() || turning_->rect() != *selection_.rect()
         || turning_->cells() != now)
         turning_.emplace(now, universe().Orlo(), *selection_.rect());
@@ -350,7 +349,7 @@ bool UniverseTools::copySelection()
     const universe::CellRect rect = *selection_.rect();
     // A rectangle across an edge is written whole, as it wraps, its corner
     // where it starts, on the torus that brings it back there.
-    const universe::Bits &cells = universe().state().cells;
+    const universe::Bits cells = universe().state().cells;
     const int first = std::min(rect.left, rect.top), last = std::max(rect.right(), rect.bottom());
     const auto live = [&](int x, int y) {
         return x >= rect.left && x <= rect.right() && y >= rect.top && y <= rect.bottom()

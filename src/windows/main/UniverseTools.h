@@ -77,7 +77,7 @@ private:
     void released(Qt::MouseButton button);
 
     void startPaste();
-    bool readPattern(const QByteArray &text, universe::Stamp &stamp, QPoint &corner);
+    bool readPattern(const QByteArray &text, std::vector<universe::CellPoint> &cells);
     void previewPaste(const QByteArray &text);
     void startPasteInPlace();
     void pasteInPlace(const QByteArray &text);
