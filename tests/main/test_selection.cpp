@@ -281,6 +281,14 @@ private slots:
             QVERIFY2(ui().shownPixel(x, 274) != before[x], qPrintable(QString::number(x)));
         for (const int x : noSides)
             QVERIFY2(ui().shownPixel(x, 274) == before[x], qPrintable(QString::number(x)));
+        if (mode == universe::Mode::Cyclic) {
+            // On the open universe, which kills the frame, the selection is its
+            // part from its corner on; an undo brings back both.
+            ui().clickOption(1);
+            QCOMPARE(copied(), QStringLiteral("#CXRLE Pos=89,2\nx = 1, y = 1, rule = B3/S23\no!\n"));
+            undo();
+            QCOMPARE(copied(), copy);
+        }
         const Cells around{{178, 91}, {1, 91}, {90, 90}};
         for (const QPoint &c : around)
             ui().pressCell(c.x(), c.y());
