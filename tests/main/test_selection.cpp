@@ -195,7 +195,8 @@ private slots:
         const QRect soup = (box | turned).adjusted(-2, -2, 2, 2);
         for (int x = soup.left(); x <= soup.right(); ++x)
             for (int y = soup.top(); y <= soup.bottom(); ++y)
-                if (const auto at = landing(mode, x, y); at && *at != first && *at != last && (x * 5 + y * 3 + x * y) % 7 < 3)
+                if (const auto at = landing(mode, x, y);
+                    at && *at != first && *at != last && (x * 5 + y * 3 + x * y) % 7 < 3)
                     ui().pressCell(at->x(), at->y());
         const Cells before = ui().liveCells();
         Cells there;
