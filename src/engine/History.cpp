@@ -5,7 +5,9 @@ namespace universe {
 void History::record(const State &before)
 {
     redo_.clear();
+    redoSelections_.clear();
     undo_.push(before);
+    undoSelections_.push_back(selection_);
     keepWithinBounds();
     stepped();
 }
@@ -18,6 +20,9 @@ bool History::undo(const State &current, State &out)
         return false;
     redo_.push(current);
     out = undo_.pop();
+    redoSelections_.push_back(selection_);
+    selection_ = undoSelections_.back();
+    undoSelections_.pop_back();
     keepWithinBounds();
     stepped();
     return true;
@@ -29,6 +34,9 @@ bool History::redo(const State &current, State &out)
         return false;
     undo_.push(current);
     out = redo_.pop();
+    undoSelections_.push_back(selection_);
+    selection_ = redoSelections_.back();
+    redoSelections_.pop_back();
     keepWithinBounds();
     stepped();
     return true;
@@ -56,6 +64,8 @@ void History::clear()
 {
     undo_.clear();
     redo_.clear();
+    undoSelections_.clear();
+    redoSelections_.clear();
 }
 
 // Moving a state from one side to the other can change what the two take by
@@ -65,10 +75,13 @@ void History::clear()
 void History::keepWithinBounds()
 {
     while (undoSteps() + redoSteps() > maxSteps_ || bytes() > maxBytes_) {
-        if (!undo_.empty())
+        if (!undo_.empty()) {
             undo_.dropBottom();
-        else if (!redo_.empty())
+            undoSelections_.pop_front();
+        } else if (!redo_.empty()) {
             redo_.dropBottom();
+            redoSelections_.pop_front();
+        }
         else
             break;
     }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "PatternStamp.h"
 #include "StateStack.h"
 #include "Universe.h"
 
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <optional>
 
 namespace universe {
 
@@ -23,9 +26,15 @@ namespace universe {
 // default cap of 16 MiB keeps at least 3,700 of them, and far more of the
 // usual edits, which store only the words they change; 10,000 steps are kept
 // at most.
+//
+// Beside each state it keeps the selection that went with it, so that an
+// undo or a redo brings back the selection with the cells: the selection of
+// the current state is set as it changes, goes with the state a step leaves
+// and comes back with the state a step returns to.
 class History {
 public:
     using State = Universe::State;
+    using Selection = std::optional<CellRect>;
 
     static constexpr std::size_t DefaultMaxSteps = 10000;
     static constexpr std::size_t DefaultMaxBytes = std::size_t(16) << 20;
@@ -50,6 +59,9 @@ public:
     // shows it: whoever listens looks at the universe once the step is done.
     void setStepListener(std::function<void()> listener) { stepListener_ = std::move(listener); }
 
+    void setSelection(const Selection &selection) { selection_ = selection; }
+    const Selection &selection() const { return selection_; }
+
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
     void clear();
@@ -67,6 +79,8 @@ private:
     }
 
     StateStack undo_, redo_;
+    std::deque<Selection> undoSelections_, redoSelections_;  // beside the states, bottom first
+    Selection selection_;
     std::size_t maxSteps_;
     std::size_t maxBytes_;
     std::function<void()> stepListener_;

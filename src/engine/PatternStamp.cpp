@@ -1,6 +1,8 @@
 #include "PatternStamp.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace universe {
 
@@ -34,12 +36,12 @@ Stamp Stamp::fromCells(const std::vector<CellPoint> &cells)
     return Stamp(right - left + 1, bottom - top + 1, std::move(live));
 }
 
-Stamp Stamp::cut(const Bits &cells, const CellRect &rect)
+Stamp Stamp::cut(const Bits &cells, Mode mode, const CellRect &rect)
 {
     std::vector<CellPoint> live;
     for (int y = rect.top; y <= rect.bottom(); ++y)
         for (int x = rect.left; x <= rect.right(); ++x)
-            if (inUniverse(x, y) && cells.test(x, y))
+            if (const auto at = landing(x, y, mode); at && cells.test(at->x, at->y))
                 live.push_back({x - rect.left, y - rect.top});
     return Stamp(rect.width, rect.height, std::move(live));
 }
@@ -139,33 +141,60 @@ Bits cleared(const Bits &cells, Mode mode, const CellRect &rect)
 
 Bits clearedAround(const Bits &cells, Mode mode, const CellRect &rect)
 {
-    return placed(Bits{}, mode, Stamp::cut(cells, rect), rect.left, rect.top, PasteMode::Or);
+    return placed(Bits{}, mode, Stamp::cut(cells, mode, rect), rect.left, rect.top, PasteMode::Or);
+}
+
+TurningCells::TurningCells(const Bits &cells, Mode mode, const CellRect &rect)
+    : under_(cleared(cells, mode, rect)), mode_(mode), stamp_(Stamp::cut(cells, mode, rect)), at_(rect)
+{
+}
+
+void TurningCells::turn(Turn turn)
+{
+    switch (turn) {
+    case Turn::FlipLeftRight:
+        stamp_.flipLeftRight();
+        break;
+    case Turn::FlipTopBottom:
+        stamp_.flipTopBottom();
+        break;
+    case Turn::Clockwise:
+    case Turn::Anticlockwise:
+        turn == Turn::Clockwise ? stamp_.turnClockwise() : stamp_.turnAnticlockwise();
+        // About the centre; an odd difference of the sides rounds toward the
+        // old corner both ways, so that a turn and its opposite cancel.
+        at_ = {at_.left + (at_.width - at_.height) / 2, at_.top + (at_.height - at_.width) / 2, at_.height,
+               at_.width};
+        break;
+    }
+}
+
+Bits TurningCells::cells() const
+{
+    return placed(under_, mode_, stamp_, at_.left, at_.top, PasteMode::Copy);
+}
+
+CellRect TurningCells::rect() const
+{
+    return heldBy(at_, mode_);
+}
+
+CellRect heldBy(const CellRect &rect, Mode mode)
+{
+    if (mode == Mode::Cyclic) {
+        const CellPoint corner = *landing(rect.left, rect.top, mode);
+        return {corner.x, corner.y, std::min(rect.width, int(Side)), std::min(rect.height, int(Side))};
+    }
+    const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+    return {left, top, std::min(rect.right(), int(Last)) - left + 1, std::min(rect.bottom(), int(Last)) - top + 1};
 }
 
 Bits turned(const Bits &cells, Mode mode, CellRect &rect, Turn turn)
 {
-    Stamp stamp = Stamp::cut(cells, rect);
-    CellRect to = rect;
-    switch (turn) {
-    case Turn::FlipLeftRight:
-        stamp.flipLeftRight();
-        break;
-    case Turn::FlipTopBottom:
-        stamp.flipTopBottom();
-        break;
-    case Turn::Clockwise:
-    case Turn::Anticlockwise:
-        turn == Turn::Clockwise ? stamp.turnClockwise() : stamp.turnAnticlockwise();
-        // About the centre; an odd difference of the sides rounds toward the
-        // old corner both ways, so that a turn and its opposite cancel.
-        to = {rect.left + (rect.width - rect.height) / 2, rect.top + (rect.height - rect.width) / 2, rect.height,
-              rect.width};
-        break;
-    }
-    const Bits out = placed(cleared(cells, mode, rect), mode, stamp, to.left, to.top, PasteMode::Or);
-    const int left = std::max(to.left, 0), top = std::max(to.top, 0);
-    rect = {left, top, std::min(to.right(), int(Last)) - left + 1, std::min(to.bottom(), int(Last)) - top + 1};
-    return out;
+    TurningCells turning(cells, mode, rect);
+    turning.turn(turn);
+    rect = turning.rect();
+    return turning.cells();
 }
 
 Bits filledAtRandom(const Bits &cells, Mode mode, const CellRect &rect, std::mt19937_64 &random)
@@ -188,16 +217,49 @@ Bits filledAtRandom(const Bits &cells, Mode mode, const CellRect &rect, std::mt1
                   PasteMode::Copy);
 }
 
-std::optional<CellRect> liveBox(const Bits &cells)
+namespace {
+
+// The shortest run of lines, first and length, that holds every line marked
+// in `used`; on the cyclic universe it may go on past the last line from the
+// first, where that is shorter than the run that does not.
+std::optional<std::pair<int, int>> shortestSpan(const std::array<bool, Side> &used, Mode mode)
 {
-    std::optional<CellRect> box;
+    const auto first = std::find(used.begin(), used.end(), true);
+    if (first == used.end())
+        return std::nullopt;
+    const int low = int(first - used.begin());
+    const int high = int(used.rend() - std::find(used.rbegin(), used.rend(), true)) - 1;
+    std::pair<int, int> span{low, high - low + 1};
+    if (mode != Mode::Cyclic)
+        return span;
+    // The longest gap between used lines; leaving it out wraps the run.
+    int gapEnd = low, gap = 0;
+    for (int line = low, last = low; line <= high; ++line)
+        if (used[line]) {
+            if (line - last - 1 > gap) {
+                gap = line - last - 1;
+                gapEnd = line;
+            }
+            last = line;
+        }
+    if (gap > Side - span.second)
+        span = {gapEnd, Side - gap};
+    return span;
+}
+
+}  // namespace
+
+std::optional<CellRect> liveBox(const Bits &cells, Mode mode)
+{
+    std::array<bool, Side> columns{}, rows{};
     for (int x = 0; x <= Last; ++x)
         for (int y = 0; y <= Last; ++y)
             if (cells.test(x, y))
-                box = box ? CellRect::spanning({std::min(box->left, x), std::min(box->top, y)},
-                                               {std::max(box->right(), x), std::max(box->bottom(), y)})
-                          : CellRect{x, y, 1, 1};
-    return box;
+                columns[x] = rows[y] = true;
+    const auto across = shortestSpan(columns, mode), down = shortestSpan(rows, mode);
+    if (!across)
+        return std::nullopt;
+    return CellRect{across->first, down->first, across->second, down->second};
 }
 
 }  // namespace universe

@@ -25,7 +25,10 @@ struct CellPoint {
     friend bool operator==(const CellPoint &, const CellPoint &) = default;
 };
 
-// Cells left..left + width - 1 by top..top + height - 1.
+// Cells left..left + width - 1 by top..top + height - 1. On the cyclic
+// universe a rectangle may wrap: its right or bottom side beyond the last
+// cell goes on from the first, so (179, 90, 3, 3) holds the columns 179,
+// 180 and 0. On the open universe it lies inside.
 struct CellRect {
     int left = 0;
     int top = 0;
@@ -33,11 +36,19 @@ struct CellRect {
     int height = 0;
     int right() const { return left + width - 1; }
     int bottom() const { return top + height - 1; }
-    bool contains(int x, int y) const { return x >= left && x <= right() && y >= top && y <= bottom(); }
+    bool wraps() const { return right() > Last || bottom() > Last; }
+    // For a cell of the universe, wrapping or not.
+    bool contains(int x, int y) const
+    {
+        return ((x - left) % Side + Side) % Side < width && ((y - top) % Side + Side) % Side < height;
+    }
     // The rectangle whose opposite corners are the two cells.
     static CellRect spanning(CellPoint a, CellPoint b);
     friend bool operator==(const CellRect &, const CellRect &) = default;
 };
+// The rectangle as the universe of the given mode holds it: the cyclic one
+// wraps it, its corner inside; the open one keeps the part inside.
+CellRect heldBy(const CellRect &rect, Mode mode);
 
 // A pattern as its box and the live cells in it, (0, 0) being the box's top-left.
 class Stamp {
@@ -47,7 +58,7 @@ public:
     // The box of the cells given, anywhere: they move so that it starts at (0, 0).
     static Stamp fromCells(const std::vector<CellPoint> &cells);
     // The cells of a rectangle of the universe, its whole size the box.
-    static Stamp cut(const Bits &cells, const CellRect &rect);
+    static Stamp cut(const Bits &cells, Mode mode, const CellRect &rect);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -90,14 +101,37 @@ Bits placed(const Bits &cells, Mode mode, const Stamp &stamp, int left, int top,
 enum class Turn { FlipLeftRight, FlipTopBottom, Clockwise, Anticlockwise };
 Bits cleared(const Bits &cells, Mode mode, const CellRect &rect);
 Bits clearedAround(const Bits &cells, Mode mode, const CellRect &rect);
-// The cells of the rectangle flipped or turned in place; a turn is about the
-// rectangle's centre, and `rect` becomes the turned rectangle, the part of it
-// inside the universe.
+
+// The cells of a rectangle taken up to be flipped and turned in place, the
+// cells they were taken from kept: each turn puts them down again on those,
+// with the rectangle cleared, so that the turned rectangle replaces what lies
+// under it, what the turn uncovers is clear, and a turn and its opposite give
+// the universe back, however many turns lie between. A turn is about the
+// rectangle's centre.
+class TurningCells {
+public:
+    TurningCells(const Bits &cells, Mode mode, const CellRect &rect);
+    void turn(Turn turn);
+    // The universe with the cells turned so far.
+    Bits cells() const;
+    // Where they lie: on the cyclic universe the whole rectangle, wrapping
+    // where it crosses an edge; on the open one the part inside it.
+    CellRect rect() const;
+    Mode mode() const { return mode_; }
+
+private:
+    Bits under_;  // the cells they were taken from, the rectangle cleared
+    Mode mode_;
+    Stamp stamp_;
+    CellRect at_;  // the turned rectangle, as far as it reaches
+};
+// One turn of the cells of `rect`, which becomes the turned rectangle.
 Bits turned(const Bits &cells, Mode mode, CellRect &rect, Turn turn);
 // Every cell of the rectangle live or dead at random, live with a chance of
 // one half, one bit of `random` per cell.
 Bits filledAtRandom(const Bits &cells, Mode mode, const CellRect &rect, std::mt19937_64 &random);
-// The smallest rectangle that holds every live cell; none when all are dead.
-std::optional<CellRect> liveBox(const Bits &cells);
+// The smallest rectangle that holds every live cell, one that wraps on the
+// cyclic universe where that is smaller; none when all are dead.
+std::optional<CellRect> liveBox(const Bits &cells, Mode mode);
 
 }  // namespace universe

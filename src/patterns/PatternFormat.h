@@ -99,6 +99,7 @@ struct RleUniverse {
     universe::Mode mode;
     long long generation;
     int side;  // of the whole universe, 181
+    bool withGeneration = true;  // false: the rule alone, for cells that wrap on the torus
 };
 std::string formatRle(int first, int last, int centre, const std::function<bool(int x, int y)> &live,
                       const RleUniverse &universe);

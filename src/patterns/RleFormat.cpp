@@ -115,7 +115,7 @@ void RleFormat::putText(const unsigned char *text, std::size_t size)
                 if (y >= height_ || x + n > width_)
                     break;
                 for (long long i = 0; i < n; ++i)
-                    staging_.stage(int(left_ + x + i), int(top_ + y));
+                    staging_.stage(int(wrapped(left_ + x + i)), int(wrapped(top_ + y)));
                 x += n;
             } else if (kind == Other) {
                 break;
@@ -312,6 +312,7 @@ void RleFormat::takeHeader(std::string_view line)
     std::string_view rest = line;
     long long width = 0;
     long long height = 0;
+    bool torus = false;
     if (!takeKey(rest, "x") || !takeCount(rest, width) || !takeChar(rest, ',') || !takeKey(rest, "y") ||
         !takeCount(rest, height)) {
         // A script's comment lines look like the '#' lines of RLE.
@@ -334,6 +335,7 @@ void RleFormat::takeHeader(std::string_view line)
             return;
         }
         staging_.setMode(mode);
+        torus = mode == universe::Mode::Cyclic;
     }
     const long long side = staging_.side();
     if (width > side || height > side) {
@@ -345,8 +347,11 @@ void RleFormat::takeHeader(std::string_view line)
     const long long atX = staging_.centre() + positionX_;
     const long long atY = staging_.centre() + positionY_;
     if (hasPosition_) {
-        // Moving the pattern elsewhere would hide that it does not lie where its file says.
-        if (atX < 0 || atY < 0 || atX + width > side || atY + height > side) {
+        // Moving the pattern elsewhere would hide that it does not lie where
+        // its file says; on a torus, a box that starts inside goes on across
+        // the edges from the other side.
+        wraps_ = torus && atX >= 0 && atY >= 0 && atX < side && atY < side;
+        if (!wraps_ && (atX < 0 || atY < 0 || atX + width > side || atY + height > side)) {
             staging_.failAtLine(positionLine_, "the position " + std::to_string(positionX_) + "," +
                                                    std::to_string(positionY_) + " puts the " + sizeText(width, height) +
                                                    " outside the universe, which reaches from " +
@@ -408,6 +413,11 @@ void RleFormat::runByte(unsigned char c)
     }
 }
 
+long long RleFormat::wrapped(long long at) const
+{
+    return wraps_ ? at % staging_.side() : at;
+}
+
 void RleFormat::liveRun(long long count)
 {
     // Dead cells and row ends past the box change nothing; a live one would
@@ -419,7 +429,7 @@ void RleFormat::liveRun(long long count)
         return;
     }
     for (long long i = 0; i < count; ++i)
-        staging_.stage(int(left_ + x_ + i), int(top_ + y_));
+        staging_.stage(int(wrapped(left_ + x_ + i)), int(wrapped(top_ + y_)));
     x_ += count;
 }
 

@@ -14,8 +14,10 @@ namespace pattern {
 // is read, and a missing '!' at the end of the file is accepted.
 //
 // A "#CXRLE Pos=X,Y" line puts the top-left of the W x H box at X, Y from
-// the centre; a box that does not fit there is refused. Without one the box
-// is centred.
+// the centre; a box that does not fit there is refused, but on a torus
+// ("rule = B3/S23:T181,181") one whose corner is inside wraps across the
+// edges, as the cyclic universe's copies of a selection across an edge do.
+// Without one the box is centred.
 class RleFormat : public FormatReader {
 public:
     using FormatReader::FormatReader;
@@ -36,6 +38,7 @@ private:
     void takeHeader(std::string_view line);
     void runByte(unsigned char c);
     void liveRun(long long count);
+    long long wrapped(long long at) const;  // a column or row of the box, as the universe holds it
 
     Part part_ = Part::Preamble;
 
@@ -48,6 +51,7 @@ private:
     long long positionLine_ = 0;
     long long positionX_ = 0;
     long long positionY_ = 0;
+    bool wraps_ = false;
 
     // The box from the header, where it lies in the universe, and the runs.
     long long width_ = 0;

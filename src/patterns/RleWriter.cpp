@@ -41,7 +41,7 @@ std::string rule(const RleUniverse *universe)
 
 std::string generationField(const RleUniverse *universe)
 {
-    return universe ? " Gen=" + std::to_string(universe->generation) : std::string();
+    return universe && universe->withGeneration ? " Gen=" + std::to_string(universe->generation) : std::string();
 }
 
 std::string writeRle(int first, int last, int centre, const std::function<bool(int x, int y)> &live,
@@ -60,7 +60,7 @@ std::string writeRle(int first, int last, int centre, const std::function<bool(i
                 bottom = std::max(bottom, y);
             }
     if (right < left)
-        return (universe ? "#CXRLE" + generationField(universe) + "\n" : std::string()) +
+        return (universe && universe->withGeneration ? "#CXRLE" + generationField(universe) + "\n" : std::string()) +
                "x = 0, y = 0, rule = " + rule(universe) + "\n!\n";
 
     std::string out = "#CXRLE Pos=" + std::to_string(left - centre) + "," + std::to_string(top - centre) +

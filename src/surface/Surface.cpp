@@ -744,9 +744,11 @@ void Surface::updateDrawn(const QRect &rect)
     update(rect.adjusted(-margin, -margin, margin, margin).translated(contentsRect().topLeft()));
 }
 
-QRect Surface::bounds(const Overlay &overlay)
+QRect Surface::bounds(const Overlay &overlay) const
 {
-    QRect all = overlay.outline;
+    QRect all;
+    for (const QRect &ring : overlay.outlines)
+        all |= ring & QRect(QPoint(0, 0), drawingArea());
     for (const QRect &fill : overlay.fills)
         all |= fill;
     return all;
@@ -756,18 +758,21 @@ void Surface::paintOverlay(QPainter &painter, const Overlay &overlay) const
 {
     for (const QRect &fill : overlay.fills)
         painter.fillRect(fill, overlay.fill);
-    const QRect r = overlay.outline;
-    if (r.isEmpty())
-        return;
-    // Pixel by pixel around the ring, so that the two colours alternate along it.
-    const auto dot = [&](int x, int y) { painter.fillRect(x, y, 1, 1, overlay.outlineColors[(x + y) / 2 & 1]); };
-    for (int x = r.left(); x <= r.right(); ++x) {
-        dot(x, r.top());
-        dot(x, r.bottom());
-    }
-    for (int y = r.top() + 1; y < r.bottom(); ++y) {
-        dot(r.left(), y);
-        dot(r.right(), y);
+    // Pixel by pixel around each ring, so that the two colours alternate along it.
+    const QRect area(QPoint(0, 0), drawingArea());
+    const auto dot = [&](int x, int y) {
+        if (area.contains(x, y))
+            painter.fillRect(x, y, 1, 1, overlay.outlineColors[(x + y) / 2 & 1]);
+    };
+    for (const QRect &r : overlay.outlines) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            dot(x, r.top());
+            dot(x, r.bottom());
+        }
+        for (int y = r.top() + 1; y < r.bottom(); ++y) {
+            dot(r.left(), y);
+            dot(r.right(), y);
+        }
     }
 }
 

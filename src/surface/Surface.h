@@ -82,7 +82,8 @@ public:
     struct Overlay {
         std::vector<QRect> fills;
         QColor fill;
-        QRect outline;  // none when empty
+        // Rings, each drawn where it falls inside the drawing area (none when empty).
+        std::vector<QRect> outlines;
         QColor outlineColors[2];
         bool operator==(const Overlay &) const = default;
     };
@@ -167,7 +168,7 @@ private:
     void updateCursor(const QRect &outline);
     void updateDrawn(const QRect &rect);
     void paintOverlay(QPainter &painter, const Overlay &overlay) const;
-    static QRect bounds(const Overlay &overlay);
+    QRect bounds(const Overlay &overlay) const;
 
     // The pointer position as the top-level window received it: the widget's own
     // is rounded to whole logical pixels, which on a scaled screen puts the last

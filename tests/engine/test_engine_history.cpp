@@ -108,6 +108,7 @@ private slots:
     void againstPlainCopies();
     void walkThroughASession();
     void tellsEveryStep();
+    void selectionGoesWithItsState();
 };
 
 // Each row: what the user does ("step" makes state 1, 2, ... in turn), the
@@ -439,6 +440,46 @@ void TestHistory::tellsEveryStep()
     QCOMPARE(told, 4);
     QVERIFY(!history.redo(state, state));
     QCOMPARE(told, 4);
+}
+
+// Each state comes back with the selection that went with it, both ways, also
+// once the oldest steps have gone for the bound.
+void TestHistory::selectionGoesWithItsState()
+{
+    using universe::CellRect;
+    History history(3);
+    State state = numbered(0);
+    const CellRect a{1, 2, 3, 4}, b{5, 6, 7, 8}, c{179, 0, 4, 4};
+    history.setSelection(a);
+    history.record(state);  // a step that keeps the selection
+    state = numbered(1);
+    history.record(state);  // a turn: a step, then the turned selection
+    state = numbered(2);
+    history.setSelection(b);
+    history.setSelection(std::nullopt);  // removed before the next step
+    history.record(state);
+    state = numbered(3);
+    history.setSelection(c);
+    history.record(state);  // the first step goes for the bound
+    state = numbered(4);
+    // By the state's number: the selection shown when the step left it.
+    const std::optional<CellRect> with[] = {a, a, std::nullopt, c, c};
+    for (int n = 3; n >= 1; --n) {
+        QVERIFY(history.undo(state, state));
+        QCOMPARE(numberOf(state, 4), n);
+        QCOMPARE(history.selection(), with[n]);
+    }
+    QVERIFY(!history.undo(state, state));
+    history.setSelection(b);  // changed where the undo ended
+    for (int n = 2; n <= 4; ++n) {
+        QVERIFY(history.redo(state, state));
+        QCOMPARE(numberOf(state, 4), n);
+        QCOMPARE(history.selection(), with[n]);
+    }
+    QVERIFY(history.undo(state, state));
+    QVERIFY(history.undo(state, state));
+    QVERIFY(history.undo(state, state));
+    QCOMPARE(history.selection(), b);
 }
 
 QTEST_APPLESS_MAIN(TestHistory)

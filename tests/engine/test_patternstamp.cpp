@@ -148,7 +148,8 @@ private slots:
 
     // A rectangle turned about its centre: 2 x 3 becomes 3 x 2 (an odd
     // difference rounding toward the old corner), 1 x 3 becomes 3 x 1. Beyond an
-    // edge its cells wrap on the cyclic universe and are lost on the open one.
+    // edge its cells, and the rectangle, wrap on the cyclic universe; on the
+    // open one they are lost and the rectangle is its part inside.
     // The cell (13, 20) outside stays.
     void turningARectangle_data()
     {
@@ -172,7 +173,7 @@ private slots:
                                          << Cells{{40, 12}, {40, 11}, {40, 10}, {41, 10}} << ellBox;
         QTest::newRow("cyclic, across the left edge")
             << universe::Mode::Cyclic << CellRect{0, 10, 1, 3} << Cells{{0, 10}, {0, 11}, {0, 12}} << Turn::Clockwise
-            << Cells{{1, 11}, {0, 11}, {180, 11}} << CellRect{0, 11, 2, 1};
+            << Cells{{1, 11}, {0, 11}, {180, 11}} << CellRect{180, 11, 3, 1};
         QTest::newRow("open, onto the frame")
             << universe::Mode::Open << CellRect{1, 10, 1, 3} << Cells{{1, 10}, {1, 11}, {1, 12}} << Turn::Anticlockwise
             << Cells{{1, 11}, {2, 11}} << CellRect{0, 11, 3, 1};
@@ -191,13 +192,45 @@ private slots:
         QCOMPARE(selection, turnedRect);
     }
 
-    void turnAndBackIsNoChange()
+    // The turned rectangle replaces what lies under it, and what the turn
+    // uncovers is clear; the cells it covered come back when the opposite
+    // turn uncovers them again. Around the rectangle every cell is live.
+    void turnReplacesAndBackGivesTheUniverseBack_data()
     {
-        const Bits before = bitsOf({{40, 10}, {40, 11}, {40, 12}, {41, 12}, {41, 13}});
-        CellRect rect{40, 10, 2, 5};
-        const Bits there = turned(before, universe::Mode::Cyclic, rect, Turn::Clockwise);
-        QCOMPARE(turned(there, universe::Mode::Cyclic, rect, Turn::Anticlockwise), before);
-        QCOMPARE(rect, (CellRect{40, 10, 2, 5}));
+        QTest::addColumn<universe::Mode>("mode");
+        QTest::addColumn<CellRect>("rect");
+        QTest::newRow("square") << universe::Mode::Cyclic << CellRect{40, 10, 4, 4};
+        QTest::newRow("wide") << universe::Mode::Cyclic << CellRect{50, 60, 10, 6};
+        QTest::newRow("tall, odd difference") << universe::Mode::Open << CellRect{50, 60, 2, 5};
+        QTest::newRow("across a corner") << universe::Mode::Cyclic << CellRect{178, 177, 7, 4};
+        QTest::newRow("open, at the frame") << universe::Mode::Open << CellRect{1, 80, 3, 9};
+    }
+    void turnReplacesAndBackGivesTheUniverseBack()
+    {
+        QFETCH(universe::Mode, mode);
+        QFETCH(CellRect, rect);
+        Bits before;
+        for (int x = 0; x <= Last; ++x)
+            for (int y = 0; y <= Last; ++y)
+                before.set(x, y,
+                           !(mode == universe::Mode::Open && onFrame(x, y))
+                               && (!rect.contains(x, y) || (x + 2 * y) % 3 == 0));
+        TurningCells turning(before, mode, rect);
+        turning.turn(Turn::Clockwise);
+        const Bits there = turning.cells();
+        const CellRect to = turning.rect();
+        const Stamp turned = Stamp::cut(there, mode, to);
+        Stamp expected = Stamp::cut(before, mode, rect);
+        expected.turnClockwise();
+        if (mode == universe::Mode::Cyclic)
+            QCOMPARE(turned, expected);
+        for (int x = 0; x <= Last; ++x)
+            for (int y = 0; y <= Last; ++y)
+                if (!to.contains(x, y))
+                    QCOMPARE(there.test(x, y), before.test(x, y) && !rect.contains(x, y));
+        turning.turn(Turn::Anticlockwise);
+        QCOMPARE(cellsOf(turning.cells()), cellsOf(before));
+        QCOMPARE(turning.rect(), rect);
     }
 
     void clearingInsideAndAround()
@@ -244,11 +277,48 @@ private slots:
         QVERIFY(live != 0 && live != cells);
     }
 
+    // The smallest box; on the cyclic universe one that wraps where that is
+    // smaller, the one that does not where both are as small.
+    void boxOfTheLiveCells_data()
+    {
+        QTest::addColumn<universe::Mode>("mode");
+        QTest::addColumn<Cells>("live");
+        QTest::addColumn<CellRect>("box");
+        const Cells spread{{3, 170}, {100, 4}, {50, 50}};
+        const Cells glider{{180, 90}, {0, 91}, {179, 92}, {180, 92}, {0, 92}};
+        QTest::newRow("open") << universe::Mode::Open << spread << CellRect{3, 4, 98, 167};
+        QTest::newRow("cyclic, smaller across the edges")
+            << universe::Mode::Cyclic << spread << CellRect{3, 170, 98, 62};
+        QTest::newRow("cyclic, glider across the seam") << universe::Mode::Cyclic << glider << CellRect{179, 90, 3, 3};
+        QTest::newRow("cyclic, across a corner")
+            << universe::Mode::Cyclic << Cells{{180, 180}, {0, 0}, {1, 179}} << CellRect{180, 179, 3, 3};
+        QTest::newRow("cyclic, as small both ways")
+            << universe::Mode::Cyclic << Cells{{0, 0}, {61, 0}, {120, 0}} << CellRect{0, 0, 121, 1};
+        QTest::newRow("cyclic, one cell") << universe::Mode::Cyclic << Cells{{180, 0}} << CellRect{180, 0, 1, 1};
+    }
     void boxOfTheLiveCells()
     {
-        QVERIFY(!liveBox(Bits{}));
-        QCOMPARE(*liveBox(bitsOf({{3, 170}, {100, 4}, {50, 50}})), (CellRect{3, 4, 98, 167}));
-        QCOMPARE(CellRect::spanning({9, 2}, {4, 7}), (CellRect{4, 2, 6, 6}));
+        QFETCH(universe::Mode, mode);
+        QFETCH(Cells, live);
+        QFETCH(CellRect, box);
+        QCOMPARE(*liveBox(bitsOf(live), mode), box);
+        QVERIFY(!liveBox(Bits{}, mode));
+    }
+
+    void spanningTwoCorners() { QCOMPARE(CellRect::spanning({9, 2}, {4, 7}), (CellRect{4, 2, 6, 6})); }
+
+    // Clearing, around and inside, and the random fill take a wrapping
+    // rectangle as it wraps.
+    void editsOfAWrappingRectangle()
+    {
+        const CellRect rect{179, 90, 3, 3};
+        const Bits before = bitsOf({{180, 90}, {0, 91}, {179, 92}, {1, 91}, {178, 91}});
+        QCOMPARE(cellsOf(cleared(before, universe::Mode::Cyclic, rect)), sorted({{1, 91}, {178, 91}}));
+        QCOMPARE(cellsOf(clearedAround(before, universe::Mode::Cyclic, rect)), sorted({{180, 90}, {0, 91}, {179, 92}}));
+        std::mt19937_64 random(1);
+        const Bits filled = filledAtRandom(Bits{}, universe::Mode::Cyclic, rect, random);
+        for (const QPoint &c : cellsOf(filled))
+            QVERIFY(rect.contains(c.x(), c.y()));
     }
 };
 

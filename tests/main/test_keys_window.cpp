@@ -209,7 +209,7 @@ private slots:
         }
         QVERIFY(shortcuts >= 20);
         // The keys that build with patterns are listed under the main window.
-        for (const char *key : {"Ctrl+Shift+V", "X", "Y", ">", ".", "<", ",", "M", "S", "Ctrl+A", "Del",
+        for (const char *key : {"Ctrl+Shift+V", "Ctrl+Alt+V", "X", "Y", ">", ".", "<", ",", "M", "S", "Ctrl+A", "Del",
                                 "Shift+Del", "Ctrl+X", "Ctrl+5"})
             QVERIFY2(keysOf(listed["Ondrel"]).contains(QLatin1String(key)), key);
         // A window's own keys, which are no shortcuts, are listed too.

@@ -168,6 +168,73 @@ private slots:
         QCOMPARE(ui().liveCells(), before);
     }
 
+    // Ctrl+Alt+V: the clipboard's pattern where its #CXRLE Pos puts it
+    // (centred without one), in the preview's mode, as one step; a cut comes
+    // back with everything else as it was, across the seam too.
+    void pastingInPlace_data()
+    {
+        QTest::addColumn<universe::Mode>("mode");
+        QTest::addColumn<Cells>("cut");  // selected by Ctrl+A and cut; or none, and the text is copied
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("modePresses");
+        QTest::addColumn<Cells>("others");  // drawn after Ctrl+A
+        QTest::addColumn<Cells>("cells");
+        const Cells glider{{41, 40}, {42, 41}, {40, 42}, {41, 42}, {42, 42}};
+        const Cells others{{41, 41}, {39, 40}, {60, 60}};
+        QTest::newRow("a cut put back") << universe::Mode::Cyclic << glider << QString() << 0 << others
+                                        << glider + others;
+        const Cells seam{{180, 90}, {0, 91}, {179, 92}, {180, 92}, {0, 92}};
+        const Cells aroundSeam{{180, 91}, {178, 91}, {1, 91}};
+        QTest::newRow("a cut across the seam put back")
+            << universe::Mode::Cyclic << seam << QString() << 0 << aroundSeam << seam + aroundSeam;
+        const Cells corner{{2, 2}, {4, 3}, {3, 5}};
+        QTest::newRow("open, a cut put back")
+            << universe::Mode::Open << corner << QString() << 0 << Cells{{3, 3}, {10, 10}}
+            << corner + Cells{{3, 3}, {10, 10}};
+        QTest::newRow("centred without a position") << universe::Mode::Cyclic << Cells() << "x = 3, y = 1\n3o!" << 0
+                                                    << Cells{{90, 90}, {90, 91}}
+                                                    << Cells{{89, 90}, {90, 90}, {91, 90}, {90, 91}};
+        QTest::newRow("copy mode") << universe::Mode::Cyclic << Cells() << "#CXRLE Pos=0,0\nx = 3, y = 2\no$2bo!" << 1
+                                   << Cells{{91, 90}, {91, 91}, {93, 90}} << Cells{{90, 90}, {92, 91}, {93, 90}};
+        QTest::newRow("copy mode, across the seam")
+            << universe::Mode::Cyclic << Cells() << "#CXRLE Pos=90,0\nx = 3, y = 1, rule = B3/S23:T181,181\nobo!" << 1
+            << Cells{{0, 90}, {90, 90}, {2, 90}} << Cells{{180, 90}, {1, 90}, {90, 90}, {2, 90}};
+        QTest::newRow("xor mode") << universe::Mode::Cyclic << Cells() << "#CXRLE Pos=0,0\nx = 3, y = 1\n3o!" << 2
+                                  << Cells{{91, 90}} << Cells{{90, 90}, {92, 90}};
+    }
+    void pastingInPlace()
+    {
+        QFETCH(universe::Mode, mode);
+        QFETCH(Cells, cut);
+        QFETCH(QString, text);
+        QFETCH(int, modePresses);
+        QFETCH(Cells, others);
+        QFETCH(Cells, cells);
+        prepare(mode);
+        for (const QPoint &c : cut)
+            ui().pressCell(c.x(), c.y());
+        ui().key("Ctrl+A");
+        for (const QPoint &c : others)
+            ui().pressCell(c.x(), c.y());
+        if (cut.isEmpty()) {
+            ui().key("Escape");
+            QApplication::clipboard()->setText(text);
+            ui().key("Ctrl+Shift+V");
+            ui().keys(QStringList(modePresses, "M"));
+            ui().key("Escape");
+        } else {
+            ui().key("Ctrl+X");
+        }
+        const Cells before = ui().liveCells();
+        const QString states = ui().commandStates();
+        ui().key("Ctrl+Alt+V");
+        QCOMPARE(ui().liveCells(), ToolsDriver::sorted(cells));
+        QCOMPARE(title(), QStringLiteral("Ondrel"));
+        QCOMPARE(ui().commandStates(), states);
+        QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(ui().liveCells(), before);
+    }
+
     void xorOnItselfLeavesNothing()
     {
         prepare(universe::Mode::Cyclic);

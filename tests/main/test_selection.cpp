@@ -62,6 +62,26 @@ Cells expected(const Cells &before, const Rect &r, const QString &command, unive
     return ToolsDriver::sorted(kept);
 }
 
+// Whether the box, which may reach past the last cell, holds the cell: on the
+// cyclic universe it wraps, on the open one it is cut at the edges.
+bool covers(universe::Mode mode, const QRect &box, QPoint c)
+{
+    if (mode == universe::Mode::Open)
+        return box.contains(c);
+    const auto within = [](int v, int from, int length) { return ((v - from) % 181 + 181) % 181 < length; };
+    return within(c.x(), box.left(), box.width()) && within(c.y(), box.top(), box.height());
+}
+
+// Where a cell of the universe (x, y) lands, as the universe's mode has it.
+std::optional<QPoint> landing(universe::Mode mode, int x, int y)
+{
+    if (mode == universe::Mode::Cyclic)
+        return QPoint((x % 181 + 181) % 181, (y % 181 + 181) % 181);
+    if (x < 1 || y < 1 || x > 179 || y > 179)
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Rect)
@@ -96,6 +116,12 @@ private:
         QCOMPARE(title(), QStringLiteral("Ondrel"));
     }
     void undo() { QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier); }
+    void redo() { QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier); }
+    QString copied()
+    {
+        ui().key("Ctrl+C");
+        return QApplication::clipboard()->text();
+    }
 
 private slots:
     void init()
@@ -140,6 +166,136 @@ private slots:
         undo();
         QCOMPARE(ui().liveCells(), drawn);
         QCOMPARE(window->universe().Orlo(), mode);
+    }
+
+    // A turn and its opposite give the universe back exactly, the cells around
+    // the box too, which the turned box covers in between: a box marked by its
+    // corner cells and Ctrl+A, then a soup drawn inside and around it. The
+    // turned box replaces what lies under it and what it uncovers is clear.
+    void turnAndBack_data()
+    {
+        QTest::addColumn<universe::Mode>("mode");
+        QTest::addColumn<QRect>("box");
+        QTest::newRow("square") << universe::Mode::Cyclic << QRect(40, 40, 5, 5);
+        QTest::newRow("wide") << universe::Mode::Cyclic << QRect(50, 60, 10, 6);
+        QTest::newRow("tall, open") << universe::Mode::Open << QRect(50, 60, 3, 8);
+        QTest::newRow("wide, across the seam") << universe::Mode::Cyclic << QRect(176, 90, 9, 4);
+        QTest::newRow("tall, across the corner") << universe::Mode::Cyclic << QRect(179, 177, 4, 7);
+        QTest::newRow("tall, open, turned onto the frame") << universe::Mode::Open << QRect(1, 100, 3, 9);
+    }
+    void turnAndBack()
+    {
+        QFETCH(universe::Mode, mode);
+        QFETCH(QRect, box);
+        const QPoint first = *landing(mode, box.left(), box.top()), last = *landing(mode, box.right(), box.bottom());
+        draw(mode, {first, last});
+        ui().key("Ctrl+A");
+        const int w = box.width(), h = box.height();
+        const QRect turned(box.left() + (w - h) / 2, box.top() + (h - w) / 2, h, w);
+        const QRect soup = (box | turned).adjusted(-2, -2, 2, 2);
+        for (int x = soup.left(); x <= soup.right(); ++x)
+            for (int y = soup.top(); y <= soup.bottom(); ++y)
+                if (const auto at = landing(mode, x, y);
+                    at && *at != first && *at != last && (x * 5 + y * 3 + x * y) % 7 < 3)
+                    ui().pressCell(at->x(), at->y());
+        const Cells before = ui().liveCells();
+        Cells there;
+        for (const QPoint &c : before)
+            if (covers(mode, box, c)) {
+                const int i = ((c.x() - box.left()) % 181 + 181) % 181, j = ((c.y() - box.top()) % 181 + 181) % 181;
+                if (const auto at = landing(mode, turned.left() + h - 1 - j, turned.top() + i))
+                    there << *at;
+            } else if (!covers(mode, turned, c)) {
+                there << c;
+            }
+        ui().key(">");
+        QCOMPARE(ui().liveCells(), ToolsDriver::sorted(there));
+        ui().key("<");
+        QCOMPARE(ui().liveCells(), before);
+        undo();
+        QCOMPARE(ui().liveCells(), ToolsDriver::sorted(there));
+    }
+
+    // The selection goes with its step both ways: an undo brings back the
+    // selection of the state it returns to, a redo the one the step left.
+    // What Ctrl+C copies shows the cells and the selection.
+    void undoAndRedoBringBackTheSelection_data()
+    {
+        QTest::addColumn<QStringList>("edit");
+        QTest::newRow("a turn of a wide box") << QStringList{">"};
+        QTest::newRow("a flip, then another selection") << QStringList{"X", "select"};
+        QTest::newRow("a delete, then none") << QStringList{"Del", "Escape"};
+        QTest::newRow("a fill, then another selection") << QStringList{"Ctrl+5", "select"};
+    }
+    void undoAndRedoBringBackTheSelection()
+    {
+        QFETCH(QStringList, edit);
+        draw(universe::Mode::Cyclic, AroundMiddle + Cells{{17, 12}, {16, 11}});
+        dragSelect(Rect{{10, 10}, {17, 12}});
+        const QString before = copied();
+        for (const QString &key : edit)
+            if (key == "select")
+                dragSelect(Middle);
+            else
+                ui().key(key);
+        const QString after = copied();
+        QVERIFY(after != before);
+        undo();
+        QCOMPARE(copied(), before);
+        redo();
+        QCOMPARE(copied(), after);
+        undo();
+        QCOMPARE(copied(), before);
+    }
+
+    // Ctrl+A selects the smallest rectangle, on the cyclic universe one that
+    // may wrap, drawn as it wraps, and Del and Ctrl+C take it as it is.
+    void selectingAcrossTheSeam_data()
+    {
+        QTest::addColumn<universe::Mode>("mode");
+        QTest::addColumn<Cells>("cells");
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<QList<int>>("sides");   // the columns of pixels the outline's sides are drawn on
+        QTest::addColumn<QList<int>>("noSides");  // and the ones of the edges where none is
+        QTest::newRow("cyclic, a glider across the seam")
+            << universe::Mode::Cyclic << Cells{{180, 90}, {0, 91}, {179, 92}, {180, 92}, {0, 92}}
+            << "#CXRLE Pos=89,0\nx = 3, y = 3, rule = B3/S23:T181,181\nbo$2bo$3o!\n" << QList<int>{537, 2}
+            << QList<int>{541, 0};
+        QTest::newRow("open, no wrap") << universe::Mode::Open << Cells{{1, 90}, {179, 92}}
+                                       << "#CXRLE Pos=-89,0\nx = 179, y = 3, rule = B3/S23\no2$178bo!\n"
+                                       << QList<int>{3, 539} << QList<int>{541, 2};
+    }
+    void selectingAcrossTheSeam()
+    {
+        QFETCH(universe::Mode, mode);
+        QFETCH(Cells, cells);
+        QFETCH(QString, copy);
+        QFETCH(QList<int>, sides);
+        QFETCH(QList<int>, noSides);
+        draw(mode, cells);
+        QMap<int, QRgb> before;
+        for (const int x : sides + noSides)
+            before[x] = ui().shownPixel(x, 274);
+        ui().key("Ctrl+A");
+        QCOMPARE(copied(), copy);
+        for (const int x : sides)
+            QVERIFY2(ui().shownPixel(x, 274) != before[x], qPrintable(QString::number(x)));
+        for (const int x : noSides)
+            QVERIFY2(ui().shownPixel(x, 274) == before[x], qPrintable(QString::number(x)));
+        if (mode == universe::Mode::Cyclic) {
+            // On the open universe, which kills the frame, the selection is its
+            // part from its corner on; an undo brings back both.
+            ui().clickOption(1);
+            QCOMPARE(copied(), QStringLiteral("#CXRLE Pos=89,2\nx = 1, y = 1, rule = B3/S23\no!\n"));
+            undo();
+            QCOMPARE(copied(), copy);
+        }
+        const Cells around{{178, 91}, {1, 91}, {90, 90}};
+        for (const QPoint &c : around)
+            ui().pressCell(c.x(), c.y());
+        ui().key("Del");
+        // Outside the wrapping rectangle, or inside the band the open universe's is.
+        QCOMPARE(ui().liveCells(), mode == universe::Mode::Cyclic ? ToolsDriver::sorted(around) : Cells());
     }
 
     // The copy comes back in place through Ctrl+V: its #CXRLE Pos says where.

@@ -169,6 +169,9 @@ void TestPatternFormat::reads_data()
         << "100,85 101,85";
     QTest::newRow("rle Pos reaching the far edge") << QByteArray("#CXRLE Pos=89,90\nx = 2, y = 1\n2o!") << b
                                                    << "179,180 180,180";
+    QTest::newRow("rle Pos on a torus, across the corner")
+        << QByteArray("#CXRLE Pos=90,90\nx = 2, y = 2, rule = B3/S23:T181,181\n2o$bo!") << b
+        << "0,0 0,180 180,180";
     QTest::newRow("rle smaller bound") << QByteArray("x = 3, y = 1\n3o!") << 100 << "49,50 50,50 51,50";
 
     // Plaintext: W the longest line, H the lines of cells, the box centred.
@@ -348,6 +351,10 @@ void TestPatternFormat::refuses_data()
     QTest::newRow("rle Pos that does not fit") << QByteArray("#CXRLE Pos=90,0\nx = 2, y = 1\n2o!") << b
                                                << "line 1: the position 90,0 puts the 2 x 1 cells outside the "
                                                   "universe, which reaches from -90 to 90 around the centre";
+    QTest::newRow("rle Pos on a torus, its corner outside")
+        << QByteArray("#CXRLE Pos=91,0\nx = 2, y = 1, rule = B3/S23:T181,181\n2o!") << b
+        << "line 1: the position 91,0 puts the 2 x 1 cells outside the universe, which reaches from -90 to 90 "
+           "around the centre";
     QTest::newRow("rle Pos above the top") << QByteArray("#C first\n#CXRLE Pos=0,-91\nx = 1, y = 1\no!") << b
                                            << "line 2: the position 0,-91 puts the 1 x 1 cells outside the universe, "
                                               "which reaches from -90 to 90 around the centre";

@@ -203,7 +203,7 @@ private slots:
             const bool underMark = round % 8 >= 5;
             Surface::Overlay mark;
             if (underMark)
-                mark = {{marked}, QColor(0, 255, 0, 60), QRect(), {}};
+                mark = {{marked}, QColor(0, 255, 0, 60), {}, {}};
             surface.setOverlay(0, mark);
             int offset = 0;
             std::uint64_t which = 0;

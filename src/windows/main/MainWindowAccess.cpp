@@ -66,6 +66,8 @@ const KeyHelp Keys[] = {
     {"F1",                   "Opens this list of keys.", "keys"},
     {"Ctrl+Shift+V",         "Building: pastes the clipboard's pattern into the universe; a preview follows "
                              "the pointer or the keyboard cursor, its top-left on that cell.", "pasteAtCell"},
+    {"Ctrl+Alt+V",           "Building: pastes the clipboard's pattern into the universe where its #CXRLE Pos "
+                             "puts it (centred without one), in the preview's mode (M).", "pasteInPlace"},
     {"X; Shift+X",           "Building: flips the preview, or the selection, left to right / top to bottom.",
                              "flipLeftRight"},
     {"Y; Shift+Y",           nullptr, "flipTopBottom", L::WithTheLineAbove},

@@ -77,9 +77,9 @@ void PastePreview::show()
             if (const auto at = universe::landing(cell_.x() + c.x, cell_.y() + c.y, universe_.Orlo()))
                 overlay.fills.push_back(QRect(at->x * pitch_, at->y * pitch_, pitch_, pitch_));
         overlay.fill = QColor(0, 200, 0, 120);
-        overlay.outline = QRect(cell_.x() * pitch_, cell_.y() * pitch_, stamp_.width() * pitch_,
-                                stamp_.height() * pitch_) &
-                          QRect(QPoint(0, 0), surface_.drawingArea());
+        overlay.outlines = {QRect(cell_.x() * pitch_, cell_.y() * pitch_, stamp_.width() * pitch_,
+                                  stamp_.height() * pitch_) &
+                            QRect(QPoint(0, 0), surface_.drawingArea())};
         overlay.outlineColors[0] = QColor(0, 128, 0);
         overlay.outlineColors[1] = Qt::white;
     }

@@ -47,16 +47,30 @@ void Selection::markTo(QPoint cell)
 }
 
 // Black and white by turns: half of it stands out on a live cell, a dead one
-// and the red frame alike.
+// and the red frame alike. A rectangle that wraps is drawn as its ring is cut
+// by the edges it crosses, again from the other side: no line where it goes
+// on across an edge.
 void Selection::show()
 {
     Surface::Overlay overlay;
     if (rect_) {
-        overlay.outline = QRect(rect_->left * pitch_, rect_->top * pitch_, rect_->width * pitch_,
-                                rect_->height * pitch_) &
-                          QRect(QPoint(0, 0), surface_.drawingArea());
+        const bool wrapsAcross = rect_->right() > universe::Last, wrapsDown = rect_->bottom() > universe::Last;
+        const QSize area = surface_.drawingArea();
+        QRect ring(rect_->left * pitch_, rect_->top * pitch_, rect_->width * pitch_, rect_->height * pitch_);
+        // Where it ends on the last cell, the ring lies on the area's last pixel.
+        if (!wrapsAcross)
+            ring.setRight(std::min(ring.right(), area.width() - 1));
+        if (!wrapsDown)
+            ring.setBottom(std::min(ring.bottom(), area.height() - 1));
+        const int side = universe::Side * pitch_;
+        for (const int dx : {0, side})
+            for (const int dy : {0, side})
+                if ((dx == 0 || wrapsAcross) && (dy == 0 || wrapsDown))
+                    overlay.outlines.push_back(ring.translated(-dx, -dy));
         overlay.outlineColors[0] = Qt::black;
         overlay.outlineColors[1] = Qt::white;
     }
     surface_.setOverlay(Layer, std::move(overlay));
+    if (changed_)
+        changed_(rect_);
 }

@@ -3,6 +3,7 @@
 #include "PatternStamp.h"
 
 #include <QPoint>
+#include <functional>
 #include <optional>
 
 class Surface;
@@ -11,7 +12,7 @@ class Surface;
 // outer pixels, so that every cell's centre stays in view. It is marked from
 // one corner (a press, or Space at the keyboard cursor) to the other (a drag,
 // or a second Space); while the first corner is down, every move takes the
-// other corner along.
+// other corner along. On the cyclic universe it may wrap across an edge.
 class Selection {
 public:
     Selection(Surface &surface, int pitch);
@@ -28,6 +29,12 @@ public:
     void markTo(QPoint cell);
     void endMarking() { corner_.reset(); }
 
+    // Told of every change of the rectangle.
+    void setChangeListener(std::function<void(const std::optional<universe::CellRect> &)> listener)
+    {
+        changed_ = std::move(listener);
+    }
+
 private:
     void show();
 
@@ -36,4 +43,5 @@ private:
     bool selecting_ = false;
     std::optional<universe::CellRect> rect_;
     std::optional<QPoint> corner_;
+    std::function<void(const std::optional<universe::CellRect> &)> changed_;
 };

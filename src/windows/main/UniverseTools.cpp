@@ -15,6 +15,8 @@
 #include <QMimeData>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 using universe::Turn;
 
 UniverseTools::UniverseTools(PatternDocument &document, QWidget &window, Surface &surface, PatternInbox &inbox,
@@ -29,6 +31,20 @@ UniverseTools::UniverseTools(PatternDocument &document, QWidget &window, Surface
       selection_(surface, pitch),
       lastCell_(surface.keyboardCursor() ? surface.keyboardCursor()->cell() : QPoint(0, 0))
 {
+    // The selection goes with the cells in the history: an undo or a redo
+    // brings back the one that went with the state it returns to.
+    selection_.setChangeListener(
+        [this](const std::optional<universe::CellRect> &rect) { document_.history().setSelection(rect); });
+    connect(&document, &PatternDocument::historyStepped, this, [this] {
+        if (document_.history().selection() != selection_.rect())
+            selection_.set(document_.history().selection());
+    });
+    // The open universe never wraps: a selection across an edge keeps its
+    // part from its corner on.
+    connect(&document, &PatternDocument::modeChanged, this, [this] {
+        if (const auto &rect = selection_.rect(); rect && universe::heldBy(*rect, universe().Orlo()) != *rect)
+            selection_.set(universe::heldBy(*rect, universe().Orlo()));
+    });
     connect(&surface, &Surface::moved, this, &UniverseTools::moved);
     connect(&surface, &Surface::released, this, [this](Qt::MouseButton button) { released(button); });
     surface.installEventFilter(this);
@@ -122,6 +138,7 @@ void UniverseTools::connectCommands(const WindowCommands &commands)
         });
     };
     connectCommand("pasteAtCell", &UniverseTools::usable, [this] { startPaste(); });
+    connectCommand("pasteInPlace", &UniverseTools::building, [this] { startPasteInPlace(); });
     connectCommand("flipLeftRight", &UniverseTools::turnable, [this] { turn(Turn::FlipLeftRight); });
     connectCommand("flipTopBottom", &UniverseTools::turnable, [this] { turn(Turn::FlipTopBottom); });
     connectCommand("turnClockwise", &UniverseTools::turnable, [this] { turn(Turn::Clockwise); });
@@ -236,26 +253,55 @@ void UniverseTools::startPaste()
     inbox_.clipboardPatternText([this](const QByteArray &text) { previewPaste(text); });
 }
 
-void UniverseTools::previewPaste(const QByteArray &text)
+// The clipboard's pattern where the readers put it; false, with the refusal
+// shown, when it cannot be read.
+bool UniverseTools::readPattern(const QByteArray &text, std::vector<universe::CellPoint> &cells)
 {
     std::vector<pattern::Cell> read;
     const QString refusal = PatternDocument::readText(text, read);
     if (!refusal.isEmpty()) {
         showWarning(&window_, refusal);
-        return;
+        return false;
     }
-    std::vector<universe::CellPoint> cells;
+    cells.clear();
     cells.reserve(read.size());
     for (const pattern::Cell &c : read)
         cells.push_back({c.x, c.y});
-    universe::Stamp stamp = universe::Stamp::fromCells(cells);
-    if (stamp.empty())
+    return !cells.empty();
+}
+
+void UniverseTools::previewPaste(const QByteArray &text)
+{
+    std::vector<universe::CellPoint> cells;
+    if (!readPattern(text, cells))
         return;
-    preview_.start(std::move(stamp), lastCell_);
+    preview_.start(universe::Stamp::fromCells(cells), lastCell_);
     // The clipboard's text comes after the command that asked for it has
     // ended: the preview's commands are usable from now on.
     updateCommands();
     emit toolsChanged();
+}
+
+void UniverseTools::startPasteInPlace()
+{
+    inbox_.clipboardPatternText([this](const QByteArray &text) { pasteInPlace(text); });
+}
+
+// Where the readers put it, as the preview would be placed there: its box the
+// smallest that holds it, so that on the cyclic universe a pattern across an
+// edge comes back in its own box, not in the band between.
+void UniverseTools::pasteInPlace(const QByteArray &text)
+{
+    std::vector<universe::CellPoint> cells;
+    if (!building() || !readPattern(text, cells))
+        return;
+    universe::Bits read;
+    for (const universe::CellPoint &c : cells)
+        read.set(c.x, c.y, true);
+    const universe::Mode mode = universe().Orlo();
+    const universe::CellRect box = *universe::liveBox(read, mode);
+    change(universe::placed(universe().state().cells, mode, universe::Stamp::cut(read, mode, box), box.left,
+                            box.top, preview_.mode()));
 }
 
 void UniverseTools::place()
@@ -279,15 +325,21 @@ void UniverseTools::toggleSelecting()
 
 void UniverseTools::selectLive()
 {
-    selection_.set(universe::liveBox(universe().state().cells));
+    selection_.set(universe::liveBox(universe().state().cells, universe().Orlo()));
 }
 
+// The turns follow on from the last one while the universe and the selection
+// are as it left them, so that the cells it covered come back when a turn
+// uncovers them again; any other change takes the cells up anew.
 void UniverseTools::turnSelection(Turn turn)
 {
-    universe::CellRect rect = *selection_.rect();
-    const universe::Bits cells = universe::turned(universe().state().cells, universe().Orlo(), rect, turn);
-    selection_.set(rect);
-    change(cells);
+    const universe::Bits now = universe().state().cells;
+    if (!turning_ || turning_->mode() != universe().Orlo() || turning_->rect() != *selection_.rect()
+        || turning_->cells() != now)
+        turning_.emplace(now, universe().Orlo(), *selection_.rect());
+    turning_->turn(turn);
+    change(turning_->cells());
+    selection_.set(turning_->rect());
 }
 
 bool UniverseTools::copySelection()
@@ -295,9 +347,18 @@ bool UniverseTools::copySelection()
     if (!selected())
         return false;
     const universe::CellRect rect = *selection_.rect();
-    const std::string rle = pattern::formatRle(0, universe::Last, universe::Last / 2, [&](int x, int y) {
-        return rect.contains(x, y) && universe().Grid(x, y);
-    });
+    // A rectangle across an edge is written whole, as it wraps, its corner
+    // where it starts, on the torus that brings it back there.
+    const universe::Bits cells = universe().state().cells;
+    const int first = std::min(rect.left, rect.top), last = std::max(rect.right(), rect.bottom());
+    const auto live = [&](int x, int y) {
+        return x >= rect.left && x <= rect.right() && y >= rect.top && y <= rect.bottom()
+               && cells.test(x % universe::Side, y % universe::Side);
+    };
+    const int centre = universe::Last / 2;
+    const std::string rle =
+        rect.wraps() ? pattern::formatRle(first, last, centre, live, {universe::Mode::Cyclic, 0, universe::Side, false})
+                     : pattern::formatRle(first, last, centre, live);
     QApplication::clipboard()->setText(QString::fromStdString(rle));
     return true;
 }

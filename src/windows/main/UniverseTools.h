@@ -21,7 +21,8 @@ class Surface;
 class WindowCommands;
 
 // Building on the universe with patterns: a paste at a chosen cell
-// (Ctrl+Shift+V), with its preview, flips, turns and modes; and a selection
+// (Ctrl+Shift+V), with its preview, flips, turns and modes, or in place
+// (Ctrl+Alt+V, where the pattern's position puts it); and a selection
 // (S, Ctrl+A) to clear, clear around, copy, cut, flip, turn and fill at random
 // (Ctrl+5). They work while the universe takes presses; each change is one
 // step of the history, and none changes what the commands can do.
@@ -76,7 +77,10 @@ private:
     void released(Qt::MouseButton button);
 
     void startPaste();
+    bool readPattern(const QByteArray &text, std::vector<universe::CellPoint> &cells);
     void previewPaste(const QByteArray &text);
+    void startPasteInPlace();
+    void pasteInPlace(const QByteArray &text);
     void place();
     void endPaste();
     void toggleSelecting();
@@ -100,6 +104,7 @@ private:
     int pitch_;
     PastePreview preview_;
     Selection selection_;
+    std::optional<universe::TurningCells> turning_;  // the selection's cells as the last turn left them
     QPoint lastCell_;  // under the pointer or the keyboard cursor, whichever moved last
     std::mt19937_64 random_{std::random_device{}()};
     std::vector<std::pair<QAction *, bool (UniverseTools::*)() const>> commands_;  // and when each has a use
