@@ -12,6 +12,8 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -201,6 +203,42 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex(), sha256);
+    }
+
+    // The longest animation shows its progress over a window that goes on
+    // answering; Cancel ends it, and no file, whole or in part, is left.
+    void cancelsALongAnimation()
+    {
+        ui_->click("Configura");
+        draw({89, 89, {".OO", "OO.", ".O."}});
+        const QString path = folder_.filePath("long.gif");
+        exportAs(path, PictureExport::MaxFrames);
+        QProgressDialog *progress = nullptr;
+        QTRY_VERIFY((progress = window_->findChild<QProgressDialog *>()) && progress->isVisible());
+        QVERIFY2(progress->labelText().contains("long.gif"), qPrintable(progress->labelText()));
+        QTRY_VERIFY(progress->value() > 0);
+        const int before = progress->value();
+        QTRY_VERIFY(progress->value() > before);
+        QVERIFY(progress->value() < progress->maximum());
+        QPushButton *cancel = progress->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY(!window_->findChild<QProgressDialog *>());
+        QTest::qWait(100);
+        QCOMPARE(QDir(folder_.path()).entryList({"long*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A file that cannot be written is named in a message, as ever.
+    void saysWhenTheFileCannotBeWritten()
+    {
+        ui_->click("Configura");
+        draw({89, 89, {"OOO"}});
+        const QString path = folder_.filePath("missing/blinker.gif");
+        exportAs(path, 3);
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = window_->findChild<QMessageBox *>()));
+        QVERIFY2(box->text().contains("blinker.gif"), qPrintable(box->text()));
+        QVERIFY(!QFile::exists(path));
     }
 
     // A name that is neither a picture nor an animation is refused with a reason.
