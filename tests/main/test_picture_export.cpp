@@ -8,9 +8,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -161,6 +164,81 @@ private slots:
             QCOMPARE(differences(frame, window_->universe(), background()), QString());
             ui_->click("Passo");
         }
+    }
+
+    // The files are the bytes the export has always written: the SHA-256 of
+    // each as it was written on the window's thread, before the export went
+    // to the background.
+    void writesTheSameBytes_data()
+    {
+        QTest::addColumn<Picture>("picture");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("generations");
+        QTest::addColumn<QByteArray>("sha256");
+        QTest::newRow("a glider across the seams, 5 generations")
+            << Picture{179, 88, {".O.", "..O", "OOO"}} << 0 << "seam-glider.gif" << 5
+            << QByteArray("ae23fd70b7aa0583c37e5be0d6bf4297270a64381ce8284656a9fdcb512dbc7d");
+        QTest::newRow("an R-pentomino in the open universe, 300 generations")
+            << Picture{89, 89, {".OO", "OO.", ".O."}} << 1 << "r-pentomino.gif" << 300
+            << QByteArray("166e5616b1ecd362ea27d12c560f61e06bc3b20b007ecdfa7e288e8a58521942");
+        QTest::newRow("a blinker in the open universe, a picture")
+            << Picture{60, 70, {"OOO"}} << 1 << "open-blinker.png" << -1
+            << QByteArray("b861781fa066ebe9cf0c2749085ded4a2d289611324cfbd24c68f7f34b18439c");
+    }
+    void writesTheSameBytes()
+    {
+        QFETCH(Picture, picture);
+        QFETCH(int, mode);
+        QFETCH(QString, name);
+        QFETCH(int, generations);
+        QFETCH(QByteArray, sha256);
+        ui_->click("Configura");
+        if (mode)
+            ui_->clickOption(1);
+        draw(picture);
+        const QString path = folder_.filePath(name);
+        exportAs(path, generations);
+        QTRY_VERIFY(QFile::exists(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex(), sha256);
+    }
+
+    // The longest animation shows its progress over a window that goes on
+    // answering; Cancel ends it, and no file, whole or in part, is left.
+    void cancelsALongAnimation()
+    {
+        ui_->click("Configura");
+        draw({89, 89, {".OO", "OO.", ".O."}});
+        const QString path = folder_.filePath("long.gif");
+        exportAs(path, PictureExport::MaxFrames);
+        QProgressDialog *progress = nullptr;
+        QTRY_VERIFY((progress = window_->findChild<QProgressDialog *>()) && progress->isVisible());
+        QVERIFY2(progress->labelText().contains("long.gif"), qPrintable(progress->labelText()));
+        QTRY_VERIFY(progress->value() > 0);
+        const int before = progress->value();
+        QTRY_VERIFY(progress->value() > before);
+        QVERIFY(progress->value() < progress->maximum());
+        QPushButton *cancel = progress->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY(!window_->findChild<QProgressDialog *>());
+        QTest::qWait(100);
+        QCOMPARE(QDir(folder_.path()).entryList({"long*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A file that cannot be written is named in a message, as ever.
+    void saysWhenTheFileCannotBeWritten()
+    {
+        ui_->click("Configura");
+        draw({89, 89, {"OOO"}});
+        const QString path = folder_.filePath("missing/blinker.gif");
+        exportAs(path, 3);
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = window_->findChild<QMessageBox *>()));
+        QVERIFY2(box->text().contains("blinker.gif"), qPrintable(box->text()));
+        QVERIFY(!QFile::exists(path));
     }
 
     // A name that is neither a picture nor an animation is refused with a reason.

@@ -114,6 +114,62 @@ private slots:
         QVERIFY(!population->isVisible());
     }
 
+    // It opens beside the main window where the 1280 x 1024 screen has room:
+    // right of it, else left, else below; with no room, where the window
+    // system puts a window that asks for no place.
+    void opensWhereTheScreenHasRoom_data()
+    {
+        QTest::addColumn<QPoint>("mainAt");  // (-1, -1): where it starts, in the middle
+        QTest::addColumn<QString>("side");
+        QTest::newRow("at the left edge") << QPoint(0, 0) << "right";
+        QTest::newRow("at the right edge") << QPoint(1280, 0) << "left";
+        QTest::newRow("at the top, in the middle") << QPoint(366, 0) << "below";
+        QTest::newRow("where it starts") << QPoint(-1, -1) << "none";
+    }
+    void opensWhereTheScreenHasRoom()
+    {
+        QFETCH(QPoint, mainAt);
+        QFETCH(QString, side);
+        QCOMPARE(window_->screen()->availableGeometry(), QRect(0, 0, 1280, 1024));
+        if (mainAt.x() >= 0)
+            window_->move(std::min(mainAt.x(), 1280 - window_->frameGeometry().width()), mainAt.y());
+        const QRect main = window_->frameGeometry();
+        const QRect population = openPopulation()->frameGeometry();
+        QVERIFY(window_->screen()->availableGeometry().contains(population));
+        if (side == "none") {
+            // A window of the same kind shown with no place asked for.
+            QWidget unplaced(nullptr, window_->populationWindow()->windowFlags());
+            unplaced.resize(window_->populationWindow()->size());
+            unplaced.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&unplaced));
+            QCOMPARE(population.topLeft(), unplaced.frameGeometry().topLeft());
+            return;
+        }
+        QVERIFY(!population.intersects(main));
+        const int gap = side == "right" ? population.left() - main.right()
+            : side == "left"            ? main.left() - population.right()
+                                        : population.top() - main.bottom();
+        QVERIFY2(gap > 0 && gap <= 16, qPrintable(QString::number(gap)));
+        if (side == "below")
+            QCOMPARE(population.left(), main.left());
+        else
+            QCOMPARE(population.top(), main.top());
+    }
+
+    // Moved by the user, it comes back where it was moved, wherever the main window went since.
+    void comesBackWhereItWasMoved()
+    {
+        window_->move(0, 0);
+        PopulationWindow *population = openPopulation();
+        population->move(40, 660);
+        QTest::keyClick(window_.get(), Qt::Key_G);
+        QVERIFY(!population->isVisible());
+        window_->move(600, 200);
+        QTest::keyClick(window_.get(), Qt::Key_G);
+        QVERIFY(QTest::qWaitForWindowExposed(population));
+        QCOMPARE(population->pos(), QPoint(40, 660));
+    }
+
     // Steps and runs one after another make one record, generation by
     // generation as the engine counts them, with the window open or closed.
     void followsStepsAndRuns_data()

@@ -1,5 +1,6 @@
 // Where the main window starts: centred on the screen's available area, and
-// never with its top-left corner, and so its title bar, off that area.
+// never with its top-left corner, and so its title bar, off that area; and
+// where a window beside it goes.
 
 #include "Placement.h"
 
@@ -27,6 +28,34 @@ private slots:
         QFETCH(QRect, available);
         QFETCH(QPoint, topLeft);
         QCOMPARE(::centredTopLeft(size, available), topLeft);
+    }
+
+    // A window beside the main window (its frame at `main`), 8 pixels away:
+    // right, else left, else below, kept on the area along that side; (-1, -1)
+    // for no room.
+    void besideTopLeft_data()
+    {
+        QTest::addColumn<QRect>("main");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("topLeft");
+        const QRect screen(0, 0, 1280, 1024);
+        QTest::newRow("right") << QRect(0, 0, 549, 640) << screen << QPoint(557, 0);
+        QTest::newRow("right, just") << QRect(0, 0, 712, 640) << screen << QPoint(720, 0);
+        QTest::newRow("left") << QRect(700, 100, 549, 640) << screen << QPoint(132, 100);
+        QTest::newRow("below") << QRect(366, 0, 549, 640) << screen << QPoint(366, 648);
+        QTest::newRow("below, kept on the area") << QRect(-100, 0, 1000, 640) << screen << QPoint(0, 648);
+        QTest::newRow("right, raised onto the area") << QRect(0, 800, 549, 224) << screen << QPoint(557, 684);
+        QTest::newRow("no room: centred on 1280 x 1024") << QRect(366, 205, 549, 640) << screen << QPoint(-1, -1);
+        QTest::newRow("no room: the area too small") << QRect(0, 0, 549, 640) << QRect(0, 0, 500, 300)
+                                                      << QPoint(-1, -1);
+    }
+    void besideTopLeft()
+    {
+        QFETCH(QRect, main);
+        QFETCH(QRect, available);
+        QFETCH(QPoint, topLeft);
+        const std::optional<QPoint> at = ::besideTopLeft(QSize(560, 340), main, available, 8);
+        QCOMPARE(at.value_or(QPoint(-1, -1)), topLeft);
     }
 };
 

@@ -15,3 +15,18 @@ void centreOnItsScreen(QWidget *window)
     if (QScreen *screen = window->screen())
         window->move(centredTopLeft(window->size(), screen->availableGeometry()));
 }
+
+std::optional<QPoint> besideTopLeft(QSize frame, const QRect &main, const QRect &available, int gap)
+{
+    if (frame.width() > available.width() || frame.height() > available.height())
+        return std::nullopt;
+    // Along the side the window keeps to the main window's edge, unless that
+    // would put part of it off the area.
+    const int top = std::clamp(main.top(), available.top(), available.bottom() + 1 - frame.height());
+    const int left = std::clamp(main.left(), available.left(), available.right() + 1 - frame.width());
+    for (const QPoint at : {QPoint(main.right() + 1 + gap, top), QPoint(main.left() - gap - frame.width(), top),
+                            QPoint(left, main.bottom() + 1 + gap)})
+        if (available.contains(QRect(at, frame)))
+            return at;
+    return std::nullopt;
+}

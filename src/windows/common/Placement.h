@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <optional>
 
 // The top-left corner that centres a window of `size` on the `available`
 // area of a screen, but never above or left of that area: a window larger
@@ -13,3 +14,10 @@ class QWidget;
 
 // Moves a window so that it is centred, as above, on the screen it is on.
 void centreOnItsScreen(QWidget *window);
+
+// Where a window whose frame is `frame` in size goes beside the main window,
+// whose frame is `main`, `gap` pixels from it and wholly on the `available`
+// area: to its right where there is room, else to its left, else below it,
+// moved along that side as far as it must to stay on the area. None when no
+// side has room: the window manager places it then.
+std::optional<QPoint> besideTopLeft(QSize frame, const QRect &main, const QRect &available, int gap);

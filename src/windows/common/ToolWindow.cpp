@@ -1,5 +1,6 @@
 #include "ToolWindow.h"
 
+#include "Placement.h"
 #include "WindowAccessible.h"
 #include "X11Window.h"
 
@@ -17,8 +18,10 @@ ToolWindow::ToolWindow(QWidget *mainWindow, const QString &caption)
 }
 
 // The transient parent and the hints are read when the window is mapped. The
-// first time, the window goes beside the main window, to its right where the
-// screen has room, otherwise over its right part.
+// first time, the window goes beside the main window where the screen has
+// room for it, or where the window manager puts it; afterwards it comes back
+// where it was when it was hidden, where the user may have moved it. (On
+// Wayland the compositor places it whatever the program asks.)
 void ToolWindow::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
@@ -27,17 +30,27 @@ void ToolWindow::setVisible(bool visible)
         if (window && QGuiApplication::platformName() != QLatin1String("offscreen"))
             window->setTransientParent(mainWindow_->windowHandle());
         askForNoControlBox(this);
-        if (!placed_) {
-            placed_ = true;
-            const QRect main = mainWindow_->frameGeometry();
-            const QRect screen = mainWindow_->screen() ? mainWindow_->screen()->availableGeometry() : QRect();
-            QPoint at(main.right() + 8, main.top());
-            if (screen.isValid() && at.x() + width() > screen.right())
-                at.setX(std::max(screen.left(), screen.right() - width()));
-            move(at);
-        }
+        if (lastPlace_)
+            move(*lastPlace_);
+        else
+            placeBesideMainWindow();
+    } else if (!visible && isVisible()) {
+        // Asked again when shown: a window manager places a window that
+        // names no place anew at every mapping.
+        lastPlace_ = pos();
     }
     QWidget::setVisible(visible);
+}
+
+// The frame this window will have is not known before the window manager
+// has mapped it: it is taken to be the main window's.
+void ToolWindow::placeBesideMainWindow()
+{
+    const QRect main = mainWindow_->frameGeometry();
+    const QSize frame = size() + (main.size() - mainWindow_->size());
+    if (const QScreen *screen = mainWindow_->screen())
+        if (const std::optional<QPoint> at = besideTopLeft(frame, main, screen->availableGeometry(), Gap))
+            move(*at);
 }
 
 void ToolWindow::toggle()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 // A window that works beside the main window instead of taking over from it:
 // the list of keys and the population plot. The main window stays usable
@@ -23,6 +24,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    enum { Gap = 8 };  // pixels between the frames of the two windows
+    void placeBesideMainWindow();
+
     QWidget *mainWindow_;
-    bool placed_ = false;
+    std::optional<QPoint> lastPlace_;  // of the frame's top-left corner, once hidden
 };

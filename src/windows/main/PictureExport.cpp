@@ -1,6 +1,8 @@
 #include "PictureExport.h"
 
+#include "Background.h"
 #include "Controls.h"
+#include "LoadProgress.h"
 #include "PatternTransfer.h"
 
 #include <QApplication>
@@ -32,7 +34,7 @@ void PictureExport::copyPicture(const universe::Bits &cells, universe::Mode mode
 
 void PictureExport::exportPicture(const universe::Bits &cells, universe::Mode mode, const picture::Colours &colours)
 {
-    if (fileDialog_ || framesDialog_)
+    if (fileDialog_ || framesDialog_ || writing_)
         return;
     cells_ = cells;
     mode_ = mode;
@@ -80,25 +82,47 @@ void PictureExport::fileChosen(const QString &path)
     dialog->open();
 }
 
+// A picture is made at once. An animation's bytes are made in the
+// background, from copies; its file is written here once they are all made,
+// so that a cancelled export writes nothing at all.
 void PictureExport::write(const QString &path, int generations)
 {
-    std::string bytes;
-    if (QFileInfo(path).suffix().toLower() == QLatin1String("gif")) {
-        picture::Animation animation(colours_, FrameDelayMs);
-        universe::Bits cells = cells_, next;
-        animation.addFrame(cells, mode_);
-        for (int g = 0; g < generations; ++g) {
-            universe::nextGeneration(cells, mode_, next);
-            cells = next;
-            animation.addFrame(cells, mode_);
-        }
-        bytes = animation.finish();
-    } else {
-        bytes = picture::pngFile(picture::universePicture(cells_, mode_, colours_));
+    if (QFileInfo(path).suffix().toLower() != QLatin1String("gif")) {
+        save(path, picture::pngFile(picture::universePicture(cells_, mode_, colours_)));
+        return;
     }
+    auto make = [cells = cells_, mode = mode_, colours = colours_, generations](Progress &progress) {
+        return animationFile(cells, mode, colours, generations, progress);
+    };
+    writing_ = LoadProgress::watch<std::string>(
+        window_, QStringLiteral("Exporting \"%1\"").arg(QFileInfo(path).fileName()), background::run(std::move(make)),
+        [this, path](const QFuture<std::string> &made) {
+            if (!made.isCanceled() && made.resultCount() > 0)
+                save(path, made.result());
+        });
+}
+
+void PictureExport::save(const QString &path, const std::string &bytes)
+{
     const QString message = bytes.empty()
         ? QStringLiteral("Cannot save \"%1\": the picture could not be made.").arg(path)
         : writeFile(path, bytes);
     if (!message.isEmpty())
         showWarning(window_, message);
+}
+
+std::string PictureExport::animationFile(universe::Bits cells, universe::Mode mode, const picture::Colours &colours,
+                                         int generations, Progress &progress)
+{
+    picture::Animation animation(colours, FrameDelayMs);
+    universe::Bits next;
+    animation.addFrame(cells, mode);
+    for (int g = 0; g < generations; ++g) {
+        if (!progress.carryOn(g, generations))
+            return {};
+        universe::nextGeneration(cells, mode, next);
+        cells = next;
+        animation.addFrame(cells, mode);
+    }
+    return animation.finish();
 }
