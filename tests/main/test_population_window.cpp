@@ -124,7 +124,7 @@ private slots:
         QTest::newRow("at the left edge") << QPoint(0, 0) << "right";
         QTest::newRow("at the right edge") << QPoint(1280, 0) << "left";
         QTest::newRow("at the top, in the middle") << QPoint(366, 0) << "below";
-        QTest::newRow("where it starts") << QPoint(-1, -1) << "none";
+        QTest::newRow("where it starts") << QPoint(-1, -1) << "over its right part";
     }
     void opensWhereTheScreenHasRoom()
     {
@@ -136,13 +136,11 @@ private slots:
         const QRect main = window_->frameGeometry();
         const QRect population = openPopulation()->frameGeometry();
         QVERIFY(window_->screen()->availableGeometry().contains(population));
-        if (side == "none") {
-            // A window of the same kind shown with no place asked for.
-            QWidget unplaced(nullptr, window_->populationWindow()->windowFlags());
-            unplaced.resize(window_->populationWindow()->size());
-            unplaced.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&unplaced));
-            QCOMPARE(population.topLeft(), unplaced.frameGeometry().topLeft());
+        if (side == "over its right part") {
+            // At the screen's edge, clear of the commands on the main window's left.
+            QCOMPARE(population.top(), main.top());
+            QCOMPARE(population.right(), window_->screen()->availableGeometry().right());
+            QVERIFY2(population.left() > main.left() + 190, qPrintable(QString::number(population.left())));
             return;
         }
         QVERIFY(!population.intersects(main));

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 ToolWindow::ToolWindow(QWidget *mainWindow, const QString &caption)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), mainWindow_(mainWindow)
@@ -43,14 +44,23 @@ void ToolWindow::setVisible(bool visible)
 }
 
 // The frame this window will have is not known before the window manager
-// has mapped it: it is taken to be the main window's.
+// has mapped it: it is taken to be the main window's. Where no side has
+// room, the window goes over the main window's right part, at the screen's
+// edge: the main window's commands, on its left, stay in reach, which a
+// window manager's own placement (over the middle of the screen) does not
+// leave them.
 void ToolWindow::placeBesideMainWindow()
 {
     const QRect main = mainWindow_->frameGeometry();
     const QSize frame = size() + (main.size() - mainWindow_->size());
-    if (const QScreen *screen = mainWindow_->screen())
-        if (const std::optional<QPoint> at = besideTopLeft(frame, main, screen->availableGeometry(), Gap))
-            move(*at);
+    const QScreen *screen = mainWindow_->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    if (const std::optional<QPoint> at = besideTopLeft(frame, main, available, Gap))
+        move(*at);
+    else
+        move(std::max(available.left(), available.right() + 1 - frame.width()), main.top());
 }
 
 void ToolWindow::toggle()
