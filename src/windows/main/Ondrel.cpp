@@ -5,7 +5,6 @@
 #include "CommandHelp.h"
 #include "Controls.h"
 #include "Espanso.h"
-#include "FastForward.h"
 #include "DialogAccess.h"
 #include "IdentifyCommand.h"
 #include "KeysWindow.h"
@@ -25,7 +24,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
