@@ -1,5 +1,6 @@
 #include "RuleKernels.h"
 
+#include "RuleLookup.h"
 #include "RuleMasks.h"
 
 #include <immintrin.h>
@@ -657,7 +658,31 @@ bool hasVectorCount()
     return has;
 }
 
+Lookup &chosenLookup()
+{
+    static Lookup chosen = defaultLookup();
+    return chosen;
+}
+
 }  // namespace
+
+Lookup defaultLookup()
+{
+    return canLookUp() ? Lookup::Isotropic : Lookup::None;
+}
+
+Lookup lookup()
+{
+    return chosenLookup();
+}
+
+bool useLookup(Lookup lookup)
+{
+    if (lookup != Lookup::None && !canLookUp())
+        return false;
+    chosenLookup() = lookup;
+    return true;
+}
 
 rule::Generation nextGeneration(const Bits &grid, Mode mode, const LifeRule &rule, Bits &next, Bits *changed)
 {
@@ -668,6 +693,8 @@ rule::Generation nextGeneration(const Bits &grid, Mode mode, const LifeRule &rul
     const int open = mode == Mode::Open;
     switch (rule::current()) {
     case rule::Path::Avx512:
+        if (chosenLookup() == Lookup::Every || (chosenLookup() == Lookup::Isotropic && leaves.isotropic))
+            return lookUpGeneration(grid, open, rule, next, changed);
         if (hasVectorCount())
             return avx512Count(grid, open, next, changed, leaves);
         if (hasAvx512())

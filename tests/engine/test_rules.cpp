@@ -2,6 +2,8 @@
 
 #include "LifeRule.h"
 #include "Rule.h"
+#include "RuleKernels.h"
+#include "RuleLookup.h"
 #include "Universe.h"
 
 #include <QTest>
@@ -11,6 +13,7 @@ using universe::rule::Path;
 using starts::Cells;
 
 Q_DECLARE_METATYPE(Path)
+Q_DECLARE_METATYPE(universe::rules::Lookup)
 Q_DECLARE_METATYPE(starts::Cells)
 Q_DECLARE_METATYPE(universe::LifeRule)
 Q_DECLARE_METATYPE(reference::Rule)
@@ -46,17 +49,37 @@ const RuleCase Rules[] = {
     {"letters taken and left", "B2ce3-ir/S1e2-k", "2ce3cekanyqj", "1e2ceain"},
 };
 
-// Keeps the path chosen for a test and gives the widest back afterwards.
+using universe::rules::Lookup;
+
+// One way a rule can take: a path and, on the AVX-512 path, whether the rule
+// is computed by the bitwise kernels or looked up in its table.
+struct Way {
+    Path path;
+    Lookup lookup;
+    const char *name() const
+    {
+        if (path != Path::Avx512)
+            return path == Path::Portable ? "portable" : "AVX2";
+        return lookup == Lookup::Every ? "AVX-512 lookup" : "AVX-512 bitwise";
+    }
+    bool runs() const
+    {
+        return universe::rule::canRun(path) && (lookup == Lookup::None || universe::rules::canLookUp());
+    }
+};
+const Way Ways[] = {
+    {Path::Portable, Lookup::None}, {Path::Avx2, Lookup::None}, {Path::Avx512, Lookup::None}, {Path::Avx512, Lookup::Every}};
+
+// Keeps the way chosen for a test and gives the widest back afterwards.
 struct PathChoice {
-    explicit PathChoice(Path path) { ok = universe::rule::use(path); }
-    ~PathChoice() { universe::rule::use(universe::rule::widest()); }
+    explicit PathChoice(Way way) { ok = universe::rule::use(way.path) && universe::rules::useLookup(way.lookup); }
+    ~PathChoice()
+    {
+        universe::rule::use(universe::rule::widest());
+        universe::rules::useLookup(universe::rules::defaultLookup());
+    }
     bool ok;
 };
-
-const char *pathName(Path path)
-{
-    return path == Path::Portable ? "portable" : path == Path::Avx2 ? "AVX2" : "AVX-512";
-}
 
 }  // namespace
 
@@ -64,6 +87,17 @@ class TestRules : public QObject {
     Q_OBJECT
 
 private slots:
+    // Which ways the tests take on this processor, and which it lacks.
+    void initTestCase()
+    {
+        QByteArrayList run, lacked;
+        for (const Way &way : Ways)
+            (way.runs() ? run : lacked) << way.name();
+        qInfo("The rules are tested on the ways: %s; this processor lacks: %s.", run.join(", ").constData(),
+              lacked.isEmpty() ? "none" : lacked.join(", ").constData());
+        QCOMPARE(universe::rules::lookup(), universe::rules::defaultLookup());
+    }
+
     // The reference's rules cover what the table says they cover: every
     // arrangement of the counts that have letters (1 to 7), in birth and in
     // survival, taken by one rule that tells that count's letters apart and
@@ -95,6 +129,7 @@ private slots:
     void stepAgainstReference_data()
     {
         QTest::addColumn<Path>("path");
+        QTest::addColumn<Lookup>("lookup");
         QTest::addColumn<universe::LifeRule>("rule");
         QTest::addColumn<reference::Rule>("plainRule");
         QTest::addColumn<universe::Mode>("mode");
@@ -104,15 +139,15 @@ private slots:
             const std::optional<universe::LifeRule> rule = universe::LifeRule::parse(r.text, &error);
             QVERIFY2(rule, r.text);
             const reference::Rule plainRule = reference::rule(r.birth, r.survival);
-            for (Path path : {Path::Portable, Path::Avx2, Path::Avx512}) {
-                if (!universe::rule::canRun(path))
+            for (const Way &way : Ways) {
+                if (!way.runs())
                     continue;
                 for (universe::Mode mode : {universe::Mode::Cyclic, universe::Mode::Open}) {
                     const int open = mode == universe::Mode::Open;
                     const char *modeName = open ? "open" : "cyclic";
                     auto row = [&](const char *start, const Cells &cells) {
-                        QTest::addRow("%s, %s, %s, %s", r.name, pathName(path), modeName, start)
-                            << path << *rule << plainRule << mode << cells;
+                        QTest::addRow("%s, %s, %s, %s", r.name, way.name(), modeName, start)
+                            << way.path << way.lookup << *rule << plainRule << mode << cells;
                     };
                     row("soup", starts::soup(11 + open, 0.35));
                     row("sparse soup", starts::soup(21 + open, 0.08));
@@ -125,11 +160,12 @@ private slots:
     void stepAgainstReference()
     {
         QFETCH(Path, path);
+        QFETCH(Lookup, lookup);
         QFETCH(universe::LifeRule, rule);
         QFETCH(reference::Rule, plainRule);
         QFETCH(universe::Mode, mode);
         QFETCH(Cells, cells);
-        PathChoice choice(path);
+        PathChoice choice({path, lookup});
         QVERIFY(choice.ok);
 
         starts::Pair p;
