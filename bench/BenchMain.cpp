@@ -2,6 +2,7 @@
 // measuring stick.
 #include "Results.h"
 #include "Rule.h"
+#include "RuleKernels.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -21,13 +22,17 @@ void printVectorUnits()
     ONDREL_FEATURE("popcnt") ONDREL_FEATURE("avx2") ONDREL_FEATURE("bmi2") ONDREL_FEATURE("avx512f")
     ONDREL_FEATURE("avx512vl") ONDREL_FEATURE("avx512bw") ONDREL_FEATURE("avx512dq") ONDREL_FEATURE("avx512cd")
     ONDREL_FEATURE("avx512vbmi") ONDREL_FEATURE("avx512vbmi2") ONDREL_FEATURE("avx512vpopcntdq")
-    ONDREL_FEATURE("avx512bitalg")
+    ONDREL_FEATURE("avx512bitalg") ONDREL_FEATURE("gfni")
 #undef ONDREL_FEATURE
     namespace rule = universe::rule;
     std::printf("\nThe rule's path: %s%s\n", rule::name(rule::current()),
                 rule::current() != rule::Path::Avx512 ? ""
                 : rule::countsInVectors()             ? ", live cells counted with VPOPCNTDQ"
                                                       : ", live cells counted by a table of nibbles");
+    if (rule::current() == rule::Path::Avx512)
+        std::printf("The isotropic rules: %s\n", universe::rules::lookup() != universe::rules::Lookup::None
+                                                      ? "looked up in their tables (VBMI, GFNI, BITALG)"
+                                                      : "the bitwise kernels");
 }
 
 int main(int argc, char *argv[])

@@ -4,6 +4,7 @@
 #include "Results.h"
 #include "Rule.h"
 #include "RuleKernels.h"
+#include "RuleLookup.h"
 #include "Soup.h"
 
 #include <benchmark/benchmark.h>
@@ -49,28 +50,48 @@ const char *pathName(universe::rule::Path path)
     return path == Path::Portable ? "portable" : path == Path::Avx2 ? "AVX2" : "AVX-512";
 }
 
-// Each rule and B3/S23 by turns, fifteen rounds, the medians compared.
+// Each rule and B3/S23 by turns, fifteen rounds, the medians compared. On
+// the AVX-512 path the isotropic rules are looked up in their table where
+// the processor can; their rows with the bitwise kernels show what a
+// processor with AVX-512 but without VBMI, GFNI or BITALG gets.
 void BM_Rules(benchmark::State &state)
 {
     using universe::rule::Path;
+    using universe::rules::Lookup;
     const Path widest = universe::rule::current();
+    struct Way {
+        Path path;
+        Lookup lookup;
+        const char *name;
+        const char *target;  // or the rule's own
+    };
+    const Way ways[] = {{Path::Portable, Lookup::None, "portable", nullptr},
+                        {Path::Avx2, Lookup::None, "AVX2", nullptr},
+                        {Path::Avx512, universe::rules::defaultLookup(),
+                         universe::rules::canLookUp() ? "AVX-512, isotropic rules looked up" : "AVX-512", nullptr},
+                        {Path::Avx512, Lookup::None, "AVX-512, bitwise only (without VBMI, GFNI, BITALG)", "-"}};
     for (auto _ : state) {
-        for (Path path : {Path::Portable, Path::Avx2, Path::Avx512}) {
-            if (!universe::rule::use(path))
+        for (const Way &way : ways) {
+            if (!universe::rule::use(way.path) || !universe::rules::useLookup(way.lookup))
                 continue;
+            if (way.target && !universe::rules::canLookUp())
+                continue;  // the row above was measured so
             for (const Measured &m : Rules) {
                 const universe::LifeRule rule = *universe::LifeRule::parse(m.text);
+                if (way.target && rule.isTotalistic())
+                    continue;  // never looked up: its rows above
                 std::vector<double> life, other;
                 for (int round = 0; round < 15; ++round) {
                     life.push_back(microsecondsPerGeneration(universe::LifeRule::life()));
                     other.push_back(microsecondsPerGeneration(rule));
                 }
-                reportRow({std::string("k. ") + m.name + ", cyclic, " + pathName(path) + " path (generations/s)",
-                           1e6 / median(other), std::string("B3/S23, ") + pathName(path) + " path",
-                           1e6 / median(life), m.target});
+                reportRow({std::string("k. ") + m.name + ", cyclic, " + way.name + " path (generations/s)",
+                           1e6 / median(other), std::string("B3/S23, ") + pathName(way.path) + " path",
+                           1e6 / median(life), way.target ? way.target : m.target});
             }
         }
         universe::rule::use(widest);
+        universe::rules::useLookup(universe::rules::defaultLookup());
         state.SetIterationTime(1);
     }
 }

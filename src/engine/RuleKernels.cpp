@@ -83,17 +83,9 @@ Leaves leavesOf(const LifeRule &rule)
     return leaves;
 }
 
-// The leaves of the rule last stepped on this thread, made again only when
-// the rule changes.
 const Leaves &leavesFor(const LifeRule &rule)
 {
-    thread_local LifeRule last = LifeRule::life();
-    thread_local Leaves leaves = leavesOf(last);
-    if (!(rule == last)) {
-        last = rule;
-        leaves = leavesOf(rule);
-    }
-    return leaves;
+    return rule::madeFor<Leaves, leavesOf>(rule);
 }
 
 // Four or eight neighbouring words of one index (GCC and Clang vector

@@ -21,10 +21,10 @@ using rule::TopWordMask;
 #define ONDREL_LOOKUP __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq,avx512vbmi,gfni,avx512bitalg,popcnt")))
 #define ONDREL_LOOKUP_KERNEL ONDREL_KERNEL ONDREL_LOOKUP
 
-// A cell's byte: its column's eight qwords of one word, as they lie in the
-// strip below, one bit each, from bit 7 down to bit 0: up-left, down-left,
-// the cell itself, up, down, right, up-right, down-right. The ninth, left,
-// comes as a mask of its own.
+// A cell's byte: eight of the qwords of its column and of the columns
+// beside it, one bit each, from bit 7 down to bit 0: up-left, down-left,
+// up, down, up-right, down-right, the cell itself and right. The ninth,
+// left, comes as a mask of its own.
 //
 // The rule's table as the lookup takes it: 128 bytes, two vectors, one for
 // each value of the byte's bits 1 to 7; in a byte, bit (bit 0 + 2 left) is
@@ -39,44 +39,33 @@ ONDREL_LOOKUP Table tableOf(const LifeRule &rule)
     for (unsigned byte = 0; byte < 256; ++byte)
         for (unsigned left = 0; left < 2; ++left) {
             const auto bit = [byte](int i) { return (byte >> i) & 1u; };
-            const unsigned neighbours = bit(7) * UpLeft | bit(4) * Up | bit(1) * UpRight | left * Left |
-                                        bit(2) * Right | bit(6) * DownLeft | bit(3) * Down | bit(0) * DownRight;
-            if (rule.next(bit(5) != 0, neighbours))
+            const unsigned neighbours = bit(7) * UpLeft | bit(5) * Up | bit(3) * UpRight | left * Left |
+                                        bit(0) * Right | bit(6) * DownLeft | bit(4) * Down | bit(2) * DownRight;
+            if (rule.next(bit(1) != 0, neighbours))
                 bytes[byte >> 1] |= static_cast<unsigned char>(1u << ((byte & 1) + 2 * left));
         }
     return {_mm512_load_si512(bytes), _mm512_load_si512(bytes + 64)};
 }
 
-// The table of the rule last stepped on this thread, made again only when
-// the rule changes.
 ONDREL_LOOKUP const Table &tableFor(const LifeRule &rule)
 {
-    thread_local LifeRule last = LifeRule::life();
-    thread_local Table table = tableOf(last);
-    if (!(rule == last)) {
-        last = rule;
-        table = tableOf(rule);
-    }
-    return table;
+    return rule::madeFor<Table, tableOf>(rule);
 }
 
-// One word's rows of every column, three qwords a column: the word itself,
-// the row above each row, the row below. Column x is at slot x + 1; slot 0
-// repeats column 180 and slot 182 column 0, the wrap. A column's eight
-// neighbouring qwords and itself are then the nine qwords from its left
-// neighbour's slot on: its left neighbour, then eight in one load.
+// One word's rows of every column: the word itself, and in pairs the row
+// above each row and the row below. Column x is at slot x + 1; slot 0
+// repeats column 180 and slot 182 column 0, the wrap. The pairs of a column
+// and of its two neighbours are then six qwords in one load, the column and
+// its right neighbour two in another.
 struct Strip {
-    alignas(64) std::uint64_t q[3 * (PaddedSide + 1) + 8];
+    alignas(64) std::uint64_t word[PaddedSide + 16];
+    alignas(64) std::uint64_t pairs[2 * (PaddedSide + 8)];
 };
 
 template <int I> ONDREL_LOOKUP_KERNEL void fill(const Bits &grid, Strip &strip)
 {
-    // Each vector of eight columns' three qwords, interleaved: the word
-    // (0 to 7), above (8 to 15), below (16 to 23).
-    alignas(64) static constexpr long long Order[3][8] = {
-        {0, 8, 16, 1, 9, 17, 2, 10}, {18, 3, 11, 19, 4, 12, 20, 5}, {13, 21, 6, 14, 22, 7, 15, 23}};
-    const __m512i order[3] = {_mm512_load_si512(Order[0]), _mm512_load_si512(Order[1]), _mm512_load_si512(Order[2])};
-    constexpr __mmask8 fromBelow[3] = {0x24, 0x49, 0x92};
+    alignas(64) static constexpr long long Order[2][8] = {{0, 8, 1, 9, 2, 10, 3, 11}, {4, 12, 5, 13, 6, 14, 7, 15}};
+    const __m512i order[2] = {_mm512_load_si512(Order[0]), _mm512_load_si512(Order[1])};
     for (int j = 0; j < PaddedSide / 8; ++j) {
         const __m512i c0 = _mm512_loadu_si512(&grid.w[0][8 * j]), c1 = _mm512_loadu_si512(&grid.w[1][8 * j]),
                       c2 = _mm512_loadu_si512(&grid.w[2][8 * j]);
@@ -98,15 +87,15 @@ template <int I> ONDREL_LOOKUP_KERNEL void fill(const Bits &grid, Strip &strip)
             down = _mm512_or_si512(_mm512_srli_epi64(c2, 1),
                                    _mm512_slli_epi64(_mm512_and_si512(c0, _mm512_set1_epi64(1)), TopRow));
         }
-        for (int k = 0; k < 3; ++k) {
-            const __m512i words = _mm512_permutex2var_epi64(mid, order[k], up);
-            _mm512_storeu_si512(&strip.q[3 + 24 * j + 8 * k],
-                                _mm512_mask_permutexvar_epi64(words, fromBelow[k], order[k], down));
-        }
+        _mm512_storeu_si512(&strip.word[1 + 8 * j], mid);
+        _mm512_storeu_si512(&strip.pairs[2 + 16 * j], _mm512_permutex2var_epi64(up, order[0], down));
+        _mm512_storeu_si512(&strip.pairs[10 + 16 * j], _mm512_permutex2var_epi64(up, order[1], down));
     }
-    for (int k = 0; k < 3; ++k) {
-        strip.q[k] = strip.q[3 * (Last + 1) + k];
-        strip.q[3 * (Last + 2) + k] = strip.q[3 + k];
+    strip.word[0] = strip.word[Last + 1];
+    strip.word[Last + 2] = strip.word[1];
+    for (int k = 0; k < 2; ++k) {
+        strip.pairs[k] = strip.pairs[2 * (Last + 1) + k];
+        strip.pairs[2 * (Last + 2) + k] = strip.pairs[2 + k];
     }
 }
 
@@ -121,12 +110,12 @@ template <int I, bool Open, bool Changes>
 ONDREL_LOOKUP_KERNEL void lookUpWord(const Bits &grid, const Strip &strip, const Table &table, Bits &next,
                                      Bits *changed, Tally &tally)
 {
-    // Byte 8 b + i of the eight qwords, to byte 8 i + b: each qword of the
-    // result holds one byte of every qword, eight rows of the nine cells'
-    // qwords but the left one, which GF2P8AFFINEQB then turns so that each
-    // byte is one row's: a cell's byte.
+    // Byte b of the eight qwords (the six pairs' from the first load, the
+    // column's and its right neighbour's from the second, at 64 on) to
+    // qword b: eight rows of the qwords, which GF2P8AFFINEQB then turns so
+    // that each byte is one row's: a cell's byte.
     alignas(64) static constexpr unsigned char ByRows[64] = {
-#define ONDREL_ROWS(b) b, 8 + b, 16 + b, 24 + b, 32 + b, 40 + b, 48 + b, 56 + b
+#define ONDREL_ROWS(b) b, 8 + b, 16 + b, 24 + b, 32 + b, 40 + b, 64 + b, 72 + b
         ONDREL_ROWS(0), ONDREL_ROWS(1), ONDREL_ROWS(2), ONDREL_ROWS(3),
         ONDREL_ROWS(4), ONDREL_ROWS(5), ONDREL_ROWS(6), ONDREL_ROWS(7)};
 #undef ONDREL_ROWS
@@ -140,10 +129,10 @@ ONDREL_LOOKUP_KERNEL void lookUpWord(const Bits &grid, const Strip &strip, const
     int live = 0;
     std::uint64_t flips = 0;
     for (int x = first; x <= last; ++x) {
-        const std::uint64_t *q = &strip.q[3 * x];
-        const __mmask64 left = _cvtu64_mask64(q[0]);
-        const __m512i bytes = _mm512_gf2p8affine_epi64_epi8(
-            turn, _mm512_permutexvar_epi8(byRows, _mm512_loadu_si512(q + 1)), 0);
+        const __mmask64 left = _cvtu64_mask64(strip.word[x]);
+        const __m512i rowsOf = _mm512_permutex2var_epi8(_mm512_loadu_si512(&strip.pairs[2 * x]), byRows,
+                                                        _mm512_loadu_si512(&strip.word[x + 1]));
+        const __m512i bytes = _mm512_gf2p8affine_epi64_epi8(turn, rowsOf, 0);
         const __m512i looked = _mm512_permutex2var_epi8(table.low, _mm512_srli_epi16(bytes, 1), table.high);
         const __m512i bit = _mm512_ternarylogic_epi64(bytes, one, place, (0xf0 & 0xcc) | 0xaa);
         const __m512i at = _mm512_mask_add_epi8(bit, left, bit, two);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bits.h"
+#include "LifeRule.h"
 
 #include <cstdint>
 
@@ -35,5 +36,18 @@ constexpr ColumnMasks columnMasks()
     return c;
 }
 inline constexpr ColumnMasks ColumnMask = columnMasks();
+
+// What a kernel makes of a rule (its leaves, its table), for the rule last
+// stepped on this thread, made again only when the rule changes.
+template <class Made, Made (*make)(const LifeRule &)> const Made &madeFor(const LifeRule &rule)
+{
+    thread_local LifeRule last = LifeRule::life();
+    thread_local Made made = make(last);
+    if (!(rule == last)) {
+        last = rule;
+        made = make(rule);
+    }
+    return made;
+}
 
 }  // namespace universe::rule
