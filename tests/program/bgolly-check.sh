@@ -8,7 +8,9 @@
 # with every cell turned over, and its even ones as they are: 1,000 is even;
 # on a bounded plane bgolly's cells beyond the edge take part in that
 # turning over, while the open universe's frame stays dead, so B0 rules are
-# not compared there).
+# not compared there). The last rule, B0 and every count split by its
+# letters, is written with each count's letters in the order bgolly writes
+# them back.
 #   bgolly-check.sh ONDREL [BGOLLY]
 # The cells are compared in Ondrel's own format (one "x,y" line a live cell),
 # each result read back by Ondrel. bgolly writes no position, so Ondrel
@@ -35,7 +37,8 @@ fromCorner() {
 }
 
 checked=0
-for rule in B3/S23 B36/S23 B3678/S34678 B2/S B3/S012345678 B3/S12345 B2-a/S12 B3/S23-a B2ce3-ir/S1e2-k B03/S23; do
+for rule in B3/S23 B36/S23 B3678/S34678 B2/S B3/S012345678 B3/S12345 B2-a/S12 B3/S23-a B2ce3-ir/S1e2-k B3/S2-i34q B03/S23 \
+    B01e2cik3aenqr4cijktyz5aenqr6cik7e8/S1c2aen3cijky4aenqrw5cijky6aen7c; do
     for mode in cyclic open; do
         [[ $mode == open && $rule == B0* ]] && continue
         flag=() grid=T181,181
