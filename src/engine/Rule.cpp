@@ -1,6 +1,7 @@
 #include "Rule.h"
 
 #include "RuleMasks.h"
+#include "RuleWide.h"
 
 #include <immintrin.h>
 #include <initializer_list>
@@ -120,17 +121,15 @@ ONDREL_KERNEL Generation kernel(const Bits &grid, int open, Bits &next, Bits *ch
 
 namespace wide {
 
-constexpr int Lanes = 8, Vectors = PaddedSide / Lanes;
-static_assert(PaddedSide % Lanes == 0);
-
-// The three inputs of a three-input function as truth tables: a function of
-// them written with these is the table vpternlogq takes.
-constexpr int A = 0xf0, B = 0xcc, C = 0xaa;
-
-template <int Table> ONDREL_KERNEL __m512i logic(__m512i a, __m512i b, __m512i c)
-{
-    return _mm512_ternarylogic_epi64(a, b, c, Table & 0xff);
-}
+using rule::wide::A;
+using rule::wide::B;
+using rule::wide::C;
+using rule::wide::Lanes;
+using rule::wide::leftOf;
+using rule::wide::logic;
+using rule::wide::rightOf;
+using rule::wide::rowsOf;
+using rule::wide::Vectors;
 
 ONDREL_KERNEL __m512i load(const std::uint64_t *p) { return _mm512_loadu_si512(p); }
 
@@ -142,19 +141,7 @@ struct Counts {
 
 ONDREL_KERNEL Counts vertical(const Bits &grid, int j)
 {
-    const __m512i c0 = load(&grid.w[0][j * Lanes]), c1 = load(&grid.w[1][j * Lanes]),
-                  c2 = load(&grid.w[2][j * Lanes]);
-    const __m512i topRow = _mm512_set1_epi64(std::int64_t(std::uint64_t(1) << TopRow));
-    const __m512i topWord = _mm512_set1_epi64(std::int64_t(TopWordMask));
-    const __m512i up[Words] = {
-        _mm512_or_si512(_mm512_slli_epi64(c0, 1), _mm512_srli_epi64(c2, TopRow)),
-        _mm512_or_si512(_mm512_slli_epi64(c1, 1), _mm512_srli_epi64(c0, 63)),
-        logic<(A | B) & C>(_mm512_slli_epi64(c2, 1), _mm512_srli_epi64(c1, 63), topWord)};
-    const __m512i down[Words] = {
-        _mm512_or_si512(_mm512_srli_epi64(c0, 1), _mm512_slli_epi64(c1, 63)),
-        _mm512_or_si512(_mm512_srli_epi64(c1, 1), _mm512_slli_epi64(c2, 63)),
-        logic<A | (B & C)>(_mm512_srli_epi64(c2, 1), _mm512_slli_epi64(c0, TopRow), topRow)};
-    const __m512i mid[Words] = {c0, c1, c2};
+    const auto [up, mid, down] = rowsOf(grid, j);
     Counts counts;
     for (int i = 0; i < Words; ++i) {
         counts.ones[i] = logic<A ^ B ^ C>(up[i], mid[i], down[i]);
@@ -162,11 +149,6 @@ ONDREL_KERNEL Counts vertical(const Bits &grid, int j)
     }
     return counts;
 }
-
-// Each lane's left neighbour: lane 7 of `previous`, then lanes 0 to 6 of
-// `v`; and its right one: lanes 1 to 7 of `v`, then lane 0 of `next`.
-ONDREL_KERNEL __m512i left(__m512i previous, __m512i v) { return _mm512_alignr_epi64(v, previous, 7); }
-ONDREL_KERNEL __m512i right(__m512i v, __m512i next) { return _mm512_alignr_epi64(next, v, 1); }
 
 template <bool Open, bool Changes>
 ONDREL_KERNEL bool kernel(const Bits &grid, Bits &next, Bits *changed)
@@ -207,10 +189,10 @@ ONDREL_KERNEL bool kernel(const Bits &grid, Bits &next, Bits *changed)
         const Counts following = j + 2 < Vectors ? vertical(grid, j + 1) : j + 1 < Vectors ? lastCounts() : present;
         const __mmask8 columns = j == 0 ? firstColumns : j == Vectors - 1 ? lastColumns : 0xff;
         for (int i = 0; i < Words; ++i) {
-            const __m512i lo = left(previous.ones[i], present.ones[i]), mo = present.ones[i],
-                          ro = right(present.ones[i], following.ones[i]);
-            const __m512i lt = left(previous.twos[i], present.twos[i]), mt = present.twos[i],
-                          rt = right(present.twos[i], following.twos[i]);
+            const __m512i lo = leftOf(previous.ones[i], present.ones[i]), mo = present.ones[i],
+                          ro = rightOf(present.ones[i], following.ones[i]);
+            const __m512i lt = leftOf(previous.twos[i], present.twos[i]), mt = present.twos[i],
+                          rt = rightOf(present.twos[i], following.twos[i]);
             const __m512i cells = load(&grid.w[i][j * Lanes]);
             // The nine cells' sum is b0 + 2 (lt + mt + rt + carry); its bits
             // 1 and 2 come from the twos' parity and majority.

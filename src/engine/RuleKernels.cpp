@@ -2,6 +2,7 @@
 
 #include "RuleLookup.h"
 #include "RuleMasks.h"
+#include "RuleWide.h"
 
 #include <immintrin.h>
 
@@ -383,17 +384,15 @@ ONDREL_KERNEL rule::Generation kernel(const Bits &grid, int open, Bits &next, Bi
 
 namespace wide {
 
-constexpr int Lanes = 8, Vectors = PaddedSide / Lanes;
-static_assert(PaddedSide % Lanes == 0);
-
-// The three inputs of a three-input function as truth tables: a function of
-// them written with these is the table vpternlogq takes.
-constexpr int A = 0xf0, B = 0xcc, C = 0xaa;
-
-template <int Table> ONDREL_KERNEL __m512i logic(__m512i a, __m512i b, __m512i c)
-{
-    return _mm512_ternarylogic_epi64(a, b, c, Table & 0xff);
-}
+using rule::wide::A;
+using rule::wide::B;
+using rule::wide::C;
+using rule::wide::Lanes;
+using rule::wide::leftOf;
+using rule::wide::logic;
+using rule::wide::rightOf;
+using rule::wide::rowsOf;
+using rule::wide::Vectors;
 
 // `select` ? `one` : `zero`.
 ONDREL_KERNEL __m512i pick(__m512i select, __m512i one, __m512i zero)
@@ -409,27 +408,13 @@ ONDREL_KERNEL __m512i loadWide(const std::uint64_t *p) { return _mm512_loadu_si5
 template <int K> struct Strip {
     __m512i v[K];
 };
-using Rows = Strip<3>;    // up, mid, down
+using Rows = Strip<3>;    // up, mid, down (one word's)
 using Counts = Strip<2>;  // ones, twos
 
-template <int I> ONDREL_KERNEL Rows rowsWide(const Bits &grid, int j)
+template <int I> ONDREL_KERNEL Strip<3> rowsWide(const Bits &grid, int j)
 {
-    const __m512i c0 = loadWide(&grid.w[0][j * Lanes]), c1 = loadWide(&grid.w[1][j * Lanes]),
-                  c2 = loadWide(&grid.w[2][j * Lanes]);
-    // Each row takes the state of the row above it (row 0 that of row 180),
-    // and of the row below it (row 180 that of row 0).
-    if constexpr (I == 0)
-        return {{_mm512_or_si512(_mm512_slli_epi64(c0, 1), _mm512_srli_epi64(c2, TopRow)), c0,
-                 _mm512_or_si512(_mm512_srli_epi64(c0, 1), _mm512_slli_epi64(c1, 63))}};
-    else if constexpr (I == 1)
-        return {{_mm512_or_si512(_mm512_slli_epi64(c1, 1), _mm512_srli_epi64(c0, 63)), c1,
-                 _mm512_or_si512(_mm512_srli_epi64(c1, 1), _mm512_slli_epi64(c2, 63))}};
-    else
-        return {{logic<(A | B) & C>(_mm512_slli_epi64(c2, 1), _mm512_srli_epi64(c1, 63),
-                                    _mm512_set1_epi64(std::int64_t(TopWordMask))),
-                 c2,
-                 logic<A | (B & C)>(_mm512_srli_epi64(c2, 1), _mm512_slli_epi64(c0, TopRow),
-                                    _mm512_set1_epi64(std::int64_t(std::uint64_t(1) << TopRow)))}};
+    const rule::wide::Rows rows = rowsOf(grid, j);
+    return {{rows.up[I], rows.mid[I], rows.down[I]}};
 }
 
 template <int I, int K> ONDREL_KERNEL Strip<K> stripWide(const Bits &grid, int j)
@@ -441,11 +426,6 @@ template <int I, int K> ONDREL_KERNEL Strip<K> stripWide(const Bits &grid, int j
         return {{logic<A ^ B ^ C>(rows.v[0], rows.v[1], rows.v[2]),
                  logic<(A & B) | (C & (A | B))>(rows.v[0], rows.v[1], rows.v[2])}};
 }
-
-// Each lane's left neighbour: lane 7 of `previous`, then lanes 0 to 6 of
-// `v`; and its right one: lanes 1 to 7 of `v`, then lane 0 of `next`.
-ONDREL_KERNEL __m512i leftOf(__m512i previous, __m512i v) { return _mm512_alignr_epi64(v, previous, 7); }
-ONDREL_KERNEL __m512i rightOf(__m512i v, __m512i next) { return _mm512_alignr_epi64(next, v, 1); }
 
 // The next state of the eight columns of `present` from the strips beside
 // them, in the columns given, for a totalistic rule: the sum S of the nine

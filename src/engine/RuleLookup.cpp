@@ -1,6 +1,7 @@
 #include "RuleLookup.h"
 
 #include "RuleMasks.h"
+#include "RuleWide.h"
 
 #include <immintrin.h>
 
@@ -15,8 +16,6 @@ namespace universe::rules {
 namespace {
 
 using rule::RowMask;
-using rule::TopRow;
-using rule::TopWordMask;
 
 #define ONDREL_LOOKUP __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq,avx512vbmi,gfni,avx512bitalg,popcnt")))
 #define ONDREL_LOOKUP_KERNEL ONDREL_KERNEL ONDREL_LOOKUP
@@ -66,27 +65,9 @@ template <int I> ONDREL_LOOKUP_KERNEL void fill(const Bits &grid, Strip &strip)
 {
     alignas(64) static constexpr long long Order[2][8] = {{0, 8, 1, 9, 2, 10, 3, 11}, {4, 12, 5, 13, 6, 14, 7, 15}};
     const __m512i order[2] = {_mm512_load_si512(Order[0]), _mm512_load_si512(Order[1])};
-    for (int j = 0; j < PaddedSide / 8; ++j) {
-        const __m512i c0 = _mm512_loadu_si512(&grid.w[0][8 * j]), c1 = _mm512_loadu_si512(&grid.w[1][8 * j]),
-                      c2 = _mm512_loadu_si512(&grid.w[2][8 * j]);
-        // Each row takes the state of the row above it (row 0 that of row
-        // 180), and of the row below it (row 180 that of row 0).
-        __m512i up, mid, down;
-        if constexpr (I == 0) {
-            up = _mm512_or_si512(_mm512_slli_epi64(c0, 1), _mm512_srli_epi64(c2, TopRow));
-            mid = c0;
-            down = _mm512_or_si512(_mm512_srli_epi64(c0, 1), _mm512_slli_epi64(c1, 63));
-        } else if constexpr (I == 1) {
-            up = _mm512_or_si512(_mm512_slli_epi64(c1, 1), _mm512_srli_epi64(c0, 63));
-            mid = c1;
-            down = _mm512_or_si512(_mm512_srli_epi64(c1, 1), _mm512_slli_epi64(c2, 63));
-        } else {
-            up = _mm512_and_si512(_mm512_or_si512(_mm512_slli_epi64(c2, 1), _mm512_srli_epi64(c1, 63)),
-                                  _mm512_set1_epi64(std::int64_t(TopWordMask)));
-            mid = c2;
-            down = _mm512_or_si512(_mm512_srli_epi64(c2, 1),
-                                   _mm512_slli_epi64(_mm512_and_si512(c0, _mm512_set1_epi64(1)), TopRow));
-        }
+    for (int j = 0; j < rule::wide::Vectors; ++j) {
+        const rule::wide::Rows rows = rule::wide::rowsOf(grid, j);
+        const __m512i up = rows.up[I], mid = rows.mid[I], down = rows.down[I];
         _mm512_storeu_si512(&strip.word[1 + 8 * j], mid);
         _mm512_storeu_si512(&strip.pairs[2 + 16 * j], _mm512_permutex2var_epi64(up, order[0], down));
         _mm512_storeu_si512(&strip.pairs[10 + 16 * j], _mm512_permutex2var_epi64(up, order[1], down));
