@@ -818,12 +818,13 @@ void TestPatternFile::removesTheTemporaryFilesOfAbandonedSaves()
         }
         return temporary;
     };
-    // A writer that is gone: a child that has ended.
-    const pid_t child = ::fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    // A writer that is gone: a process number no process can have (the
+    // kernel's pid_max is one past the last), so that no other process of a
+    // parallel test run can take it, as it could an ended child's.
+    QFile pidMax(QStringLiteral("/proc/sys/kernel/pid_max"));
+    QVERIFY(pidMax.open(QIODevice::ReadOnly));
+    const pid_t child = pid_t(pidMax.readAll().trimmed().toLong());
+    QVERIFY(child > 0);
 
     const QString abandoned = plant(child, QStringLiteral(".ondrel-save-%1-1f"), true);
     const QString recent = plant(child + 100000, QStringLiteral(".ondrel-save-%1-2f"), false);
